@@ -1,0 +1,42 @@
+#include "app/app.h"
+
+#include "app/data_folder.h"
+#include "app/first_run.h"
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "platform/message_box.h"
+
+#include <QStandardPaths>
+
+QString InstanceLockPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+           QStringLiteral("/kestova_m73.lock");
+}
+
+Cm73App::Cm73App() = default;
+
+Cm73App::~Cm73App() { delete m_mainFrame; }
+
+CMainFrame* Cm73App::MainFrame() const { return m_mainFrame; }
+
+bool Cm73App::InitInstance() {
+    m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath());
+    // A running copy holds the lock however long it runs; the lock of a copy
+    // that crashed names a dead process and is taken over.
+    m_instanceLock->setStaleLockTime(0);
+    if (!m_instanceLock->tryLock(0)) {
+        ShowAppMessage(QStringLiteral("複数起動はできません"));
+        return false;
+    }
+
+    if (ReadSetting(Setting::kVersion) < Setting::kCurrentVersion) {
+        DeleteWorkspaceState();
+        WriteSetting(Setting::kVersion, Setting::kCurrentVersion);
+        RunFirstRunSetup(ProgramFilesFolder());
+    }
+
+    m_mainFrame = new CMainFrame;
+    m_mainFrame->show();
+    m_mainFrame->RestoreLastPath();
+    return true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The private messages that tie the windows together. Each is a QEvent whose
+// type is the message number WM_APP + N; wParam and lParam travel with it and
+// the receiver's event() handler stores the result in the event.
+//
+// A pointer passed in wParam or lParam points into the sender's memory and is
+// valid only while a sent message is being handled: the receiver copies what
+// it keeps. A fraction is a pointer to a double in [0, 1]; media time is a
+// signed 64-bit count of 100 ns.
+
+#include <QEvent>
+#include <cstdint>
+
+class QObject;
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+inline constexpr int WM_APP = 0x8000;
+
+enum AppMessage : int {
+    // media graph -> main frame, posted: events are queued; drain them. Result 0.
+    WM_APP_MEDIA_EVENT = WM_APP + 1,
+    // main view -> main frame: play marker dragged; w = fraction. Seek there and play on.
+    WM_APP_DRAG_PLAY_MARKER = WM_APP + 2,
+    // main view -> main frame: start marker dragged; w = fraction. Set the range start.
+    WM_APP_DRAG_START_MARKER = WM_APP + 3,
+    // favorites pane -> main frame: open a path; w = subfolder flag 0/1, l = const QString* path.
+    WM_APP_OPEN_FAVORITE = WM_APP + 5,
+    // file list pane -> main frame: open a file; l = const QString* path.
+    WM_APP_OPEN_FILE = WM_APP + 6,
+    // range list pane -> main frame: play a range; w = const qint64* start or 0,
+    // l = const qint64* end or 0 (both 0: the whole file).
+    WM_APP_SET_RANGE = WM_APP + 7,
+    // main view -> main frame: Left / Right arrow, skip back / forward.
+    WM_APP_SKIP_BACK = WM_APP + 10,
+    WM_APP_SKIP_FORWARD = WM_APP + 11,
+    // main view -> main frame: end marker dropped; w = fraction. Set the range end.
+    WM_APP_DROP_END_MARKER = WM_APP + 15,
+    // list controls -> their panes: Space activates the selected row.
+    WM_APP_RANGE_LIST_SPACE = WM_APP + 19,
+    WM_APP_FILE_LIST_SPACE = WM_APP + 20,
+    WM_APP_FAVORITE_LIST_SPACE = WM_APP + 21,
+    // scan worker -> wait dialog, posted: the walk has finished.
+    WM_APP_SCAN_DONE = WM_APP + 22,
+    // toolbar -> main frame: file-volume attenuation in w (0..50).
+    WM_APP_FILE_VOLUME = WM_APP + 23,
+    // toolbar -> main view: effect-volume attenuation in w (0..50).
+    WM_APP_EFFECT_VOLUME = WM_APP + 24,
+    // toolbar -> main frame: speed position in w (0..45); rate = w / 30 + 0.5.
+    WM_APP_SPEED = WM_APP + 25,
+    // video pane -> main frame: resized to w x l pixels.
+    WM_APP_VIDEO_RESIZED = WM_APP + 26,
+    // settings dialog -> file list pane: w = QStringList** that receives the
+    // address of the valid extension list.
+    WM_APP_LEND_EXTENSION_LIST = WM_APP + 27,
+    // scan worker -> file list pane, sent across threads: l = const QString* path.
+    // Result 1 when its extension is valid, else 0.
+    WM_APP_CHECK_EXTENSION = WM_APP + 28,
+    // video pane -> main frame: repaint the video; w = QPainter*.
+    WM_APP_REPAINT_VIDEO = WM_APP + 29,
+    // range list pane -> main view: w = 1 the medium has named ranges, 0 none left.
+    WM_APP_RANGE_INDICATOR = WM_APP + 30,
+    // main view or model answer editor -> range list pane: previous / next range, wrapping.
+    WM_APP_PREVIOUS_RANGE = WM_APP + 31,
+    WM_APP_NEXT_RANGE = WM_APP + 32,
+    // file list pane -> main frame: close the open medium.
+    WM_APP_CLOSE_MEDIA = WM_APP + 33,
+    // favorites pane -> file list pane: l = QString* that receives the scanned path
+    // (WM_APP+34) or the current file (WM_APP+35). Result 0, or -1 when there is none.
+    WM_APP_GET_SCANNED_PATH = WM_APP + 34,
+    WM_APP_GET_CURRENT_FILE = WM_APP + 35,
+    // range list pane -> main frame: result is the play mode 0, 1 or 2.
+    WM_APP_GET_PLAY_MODE = WM_APP + 36,
+    // model answer editor -> main frame: w = 0 closed unsaved, 1 saved a text, 2 saved
+    // an empty text; l = const QString* saved text for 1, else 0.
+    WM_APP_EDITOR_CLOSED = WM_APP + 37,
+    // range list control -> range list pane: Applications key, context menu at the row.
+    WM_APP_RANGE_LIST_MENU = WM_APP + 38,
+    // A command (menu id) sent or posted to the main frame as WM_COMMAND; w = command id.
+    WM_COMMAND_MESSAGE = WM_APP + 0x1000,
+};
+
+// The event that carries a message. Its type() is the message number.
+class AppMessageEvent : public QEvent {
+public:
+    AppMessageEvent(AppMessage message, WPARAM wParam, LPARAM lParam)
+        : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam) {}
+
+    AppMessage Message() const { return static_cast<AppMessage>(type()); }
+    WPARAM WParam() const { return m_wParam; }
+    LPARAM LParam() const { return m_lParam; }
+    LRESULT Result() const { return m_result; }
+    void SetResult(LRESULT result) { m_result = result; }
+
+    // The AppMessageEvent inside a QEvent, or nullptr when it is none of ours.
+    static AppMessageEvent* From(QEvent* event);
+
+private:
+    WPARAM m_wParam;
+    LPARAM m_lParam;
+    LRESULT m_result = 0;
+};
+
+// Delivers the message now and returns the receiver's result. From another
+// thread the caller blocks until the receiver's thread has handled it.
+LRESULT SendAppMessage(QObject* receiver, AppMessage message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// Queues the message for the receiver's thread; safe from any thread.
+void PostAppMessage(QObject* receiver, AppMessage message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// Sent and posted commands, as WM_COMMAND with the command id.
+LRESULT SendAppCommand(QObject* receiver, int commandId);
+void PostAppCommand(QObject* receiver, int commandId);
+
+// Helpers for pointer parameters.
+template <typename T> LPARAM PointerParam(T* pointer) { return reinterpret_cast<LPARAM>(pointer); }
+template <typename T> T* ParamPointer(std::intptr_t value) { return reinterpret_cast<T*>(value); }

@@ -1,0 +1,62 @@
+#pragma once
+// Every setting of the program with its kind and default, named once here.
+
+#include "platform/settings_store.h"
+
+#include <QString>
+
+struct NumberSetting {
+    const char16_t* name;
+    int defaultValue;
+};
+
+// Text settings whose default is computed (the desktop folder) give a function.
+struct TextSetting {
+    const char16_t* name;
+    QString (*defaultValue)();
+};
+
+namespace Setting {
+QString NoText();
+QString DesktopFolder();
+
+inline constexpr NumberSetting kRepType{u"reptype", 1};
+inline constexpr NumberSetting kSkip{u"skip", 3};
+inline constexpr NumberSetting kFileVolume{u"f-vol", 50};
+inline constexpr NumberSetting kEffectVolume{u"e-vol", 50};
+inline constexpr NumberSetting kSpeedChange{u"spdchg", 0};
+inline constexpr NumberSetting kTitleCaption{u"titlecap", 0};
+inline constexpr NumberSetting kModelOverwrite{u"modelor", 1};
+inline constexpr NumberSetting kSubSeek{u"subseek", 1};
+inline constexpr NumberSetting kLastSubSeek{u"lastsubseek", 1};
+inline constexpr TextSetting kLastPath{u"lastpath", &NoText};
+inline constexpr TextSetting kOpenFolder{u"open", &DesktopFolder};
+inline constexpr NumberSetting kDeleteAllowed{u"delok", 0};
+inline constexpr TextSetting kMovePath{u"movepath", &DesktopFolder};
+inline constexpr NumberSetting kLooks{u"looks", 114};
+inline constexpr NumberSetting kVersion{u"version", 0};
+inline constexpr TextSetting kDictationFont{u"dectfont", [] { return QStringLiteral("Comic Sans MS"); }};
+inline constexpr NumberSetting kDictationFontSize{u"dectfsize", 20};
+inline constexpr NumberSetting kBackColour{u"backcl", 16777215};
+inline constexpr NumberSetting kTextColour{u"strcl", 0};
+inline constexpr NumberSetting kEffect{u"effect", 0};
+inline constexpr NumberSetting kPageMovesFile{u"smove", 0};
+inline constexpr NumberSetting kEditorX{u"ansdlgx", 100};
+inline constexpr NumberSetting kEditorY{u"ansdlgy", 100};
+inline constexpr NumberSetting kEditorWidth{u"ansdlgxs", 300};
+inline constexpr NumberSetting kEditorHeight{u"ansdlgys", 300};
+inline constexpr TextSetting kEditorFont{u"mefn", [] { return QStringLiteral("ＭＳ ゴシック"); }};
+inline constexpr NumberSetting kEditorFontSize{u"mefs", 10};
+
+// The settings layout this program writes; older layouts run the first-run set-up.
+inline constexpr int kCurrentVersion = 160;
+} // namespace Setting
+
+int ReadSetting(const NumberSetting& setting);
+QString ReadSetting(const TextSetting& setting);
+void WriteSetting(const NumberSetting& setting, int value);
+void WriteSetting(const TextSetting& setting, const QString& value);
+
+// Flags: some readers call a flag on when it equals 1, others when it is not 0.
+inline bool IsOne(const NumberSetting& setting) { return ReadSetting(setting) == 1; }
+inline bool IsNotZero(const NumberSetting& setting) { return ReadSetting(setting) != 0; }

@@ -1,0 +1,47 @@
+#pragma once
+// The playable media of the last successful scan, the current file among them,
+// and the valid extension list that decides what is playable. The file list
+// pane shows this; the scan worker asks it about each file it finds.
+
+#include <QObject>
+#include <QStringList>
+
+class MediaFileList : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaFileList(QObject* parent = nullptr);
+
+    QStringList& Extensions() { return m_extensions; }
+    bool HasValidExtension(const QString& path) const;
+
+    const QStringList& Files() const { return m_files; }
+    const QString& ScannedPath() const { return m_scannedPath; }
+    const QString& CurrentFile() const { return m_currentFile; }
+    void SetCurrentFile(const QString& path);
+
+    // The working list a scan fills; emptied when a scan starts.
+    QStringList& ScanResult() { return m_scanResult; }
+    // Makes the scan result the file list, with its first entry current.
+    void InstallScanResult(const QString& scannedPath);
+
+    // The entry after (before) the current file, wrapping; it becomes current.
+    // Nothing when the current file is not in the list.
+    std::optional<QString> NextFile();
+    std::optional<QString> PreviousFile();
+
+signals:
+    void FilesChanged();
+    void CurrentFileChanged();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    std::optional<QString> StepFrom(qsizetype index, qsizetype step);
+
+    QStringList m_extensions;
+    QStringList m_files;
+    QStringList m_scanResult;
+    QString m_scannedPath;
+    QString m_currentFile;
+};

@@ -1,0 +1,35 @@
+#include "platform/message_box.h"
+
+#include <cstdio>
+
+namespace {
+
+// Without windows (a tool, a test that installed nothing) a box is reported on
+// the error stream and answered with its default.
+MessageAnswer AnswerOnStderr(const MessageRequest& request) {
+    std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+    return request.defaultAnswer;
+}
+
+MessageHandler& CurrentHandler() {
+    static MessageHandler handler = AnswerOnStderr;
+    return handler;
+}
+
+} // namespace
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+    MessageHandler previous = std::move(CurrentHandler());
+    CurrentHandler() = handler ? std::move(handler) : MessageHandler(AnswerOnStderr);
+    return previous;
+}
+
+MessageAnswer ShowMessage(const MessageRequest& request) { return CurrentHandler()(request); }
+
+void ShowError(const QString& text) {
+    ShowMessage({.text = text, .caption = ErrorCaption(), .icon = MessageIcon::Error});
+}
+
+void ShowAppMessage(const QString& text, QWidget* owner) {
+    ShowMessage({.owner = owner, .text = text, .caption = AppCaption(), .icon = MessageIcon::Warning});
+}

@@ -1,0 +1,60 @@
+#include "platform/settings_store.h"
+
+#include <QSettings>
+
+namespace {
+
+constexpr qsizetype kLongestText = 511;
+
+QSettings OpenStore() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestova"),
+                     QStringLiteral("Talvane"));
+}
+
+// A stored number may have been written by hand, or as an unsigned 32-bit
+// value; it reads back as the signed value of its low 32 bits.
+std::optional<int> StoredNumber(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < INT32_MIN || value > UINT32_MAX) return std::nullopt;
+    return static_cast<int>(static_cast<quint32>(value));
+}
+
+} // namespace
+
+int DecimalToInt(const QString& text) {
+    qsizetype end = 0;
+    while (end < text.size() && text[end].isSpace()) ++end;
+    const qsizetype start = end;
+    if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) ++end;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+    bool ok = false;
+    const qlonglong value = text.mid(start, end - start).toLongLong(&ok);
+    return ok ? static_cast<int>(static_cast<quint32>(value)) : 0;
+}
+
+QString ReadSetting(const QString& defaultText, SettingKind kind, const QString& name) {
+    QSettings store = OpenStore();
+    const QVariant stored = store.value(name);
+    if (stored.isValid()) {
+        const QString text = stored.toString();
+        if (kind == SettingKind::Text && text.size() <= kLongestText) return text;
+        if (kind == SettingKind::Number) {
+            if (const auto number = StoredNumber(text)) return QString::number(*number);
+        }
+    }
+    WriteSetting(defaultText, kind, name);
+    return defaultText;
+}
+
+void WriteSetting(const QString& text, SettingKind kind, const QString& name) {
+    QSettings store = OpenStore();
+    store.setValue(name, kind == SettingKind::Number ? QString::number(DecimalToInt(text)) : text);
+    store.sync();
+}
+
+void DeleteWorkspaceState() {
+    QSettings store = OpenStore();
+    store.remove(QStringLiteral("Workspace"));
+    store.sync();
+}

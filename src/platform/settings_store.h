@@ -1,0 +1,25 @@
+#pragma once
+// The program's settings: named values in one INI file of the user's
+// configuration folder (~/.config/kestova/Talvane.conf). Values travel as text;
+// a number is a signed 32-bit value held as its decimal text. Nothing is
+// cached: every call reads or writes the file.
+
+#include <QString>
+
+enum class SettingKind { Number, Text };
+
+// Returns the stored value, or, when it is missing or unusable, stores
+// `defaultText` under `name` and returns it. A text of more than 511
+// characters, or a value that is not a decimal number when read as a number,
+// counts as missing.
+QString ReadSetting(const QString& defaultText, SettingKind kind, const QString& name);
+
+// Stores `text`; as a number, the integer value of its leading decimal digits
+// (0 when there are none).
+void WriteSetting(const QString& text, SettingKind kind, const QString& name);
+
+// Discards the saved window layout (the group "Workspace").
+void DeleteWorkspaceState();
+
+// The decimal conversion the callers use: leading sign and digits, 0 when none.
+int DecimalToInt(const QString& text);

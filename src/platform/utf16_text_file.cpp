@@ -1,0 +1,90 @@
+#include "platform/utf16_text_file.h"
+
+#include "platform/message_box.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+constexpr char kByteOrderMark[] = {'\xFF', '\xFE'};
+}
+
+void ReportFileFailure(FileFailure failure, const QString& path) {
+    switch (failure) {
+    case FileFailure::Open:
+        ShowError(QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(path));
+        return;
+    case FileFailure::Read: ShowError(QStringLiteral("ファイル読み込み失敗")); return;
+    case FileFailure::Close: ShowError(QStringLiteral("ファイルクローズ失敗")); return;
+    case FileFailure::Create:
+        ShowError(QStringLiteral("ファイル作成失敗\n\n[%1]").arg(path));
+        return;
+    case FileFailure::Write: ShowError(QStringLiteral("ファイル書き込み失敗")); return;
+    }
+}
+
+void ReportMalformedFile(const QString& suffix) {
+    ShowError(QStringLiteral("ファイルが異常です") + suffix);
+}
+
+Utf16Text ReadUtf16File(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {{}, FileFailure::Open};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {{}, FileFailure::Read};
+    qsizetype start = 0;
+    if (bytes.size() >= 2 && bytes[0] == kByteOrderMark[0] && bytes[1] == kByteOrderMark[1]) start = 2;
+    // An odd last byte is half a code unit: it is not text.
+    const qsizetype units = (bytes.size() - start) / 2;
+    QString text(units, Qt::Uninitialized);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData() + start);
+    for (qsizetype i = 0; i < units; ++i) {
+        text[i] = QChar(static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+    }
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0) text.truncate(nul);
+    return {text, std::nullopt};
+}
+
+std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return FileFailure::Create;
+    QByteArray bytes;
+    bytes.reserve(2 + text.size() * 2);
+    bytes.append(kByteOrderMark, 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return FileFailure::Write;
+    }
+    if (!file.commit()) return FileFailure::Close;
+    return std::nullopt;
+}
+
+Utf16Records SplitRecords(const QString& text, qsizetype longestLine) {
+    Utf16Records result;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const qsizetype lineEnd = end < 0 ? text.size() : end;
+        if (end < 0 || lineEnd - start >= longestLine) {
+            result.malformed = true;
+            break;
+        }
+        result.records.append(text.mid(start, lineEnd - start));
+        start = end + 1;
+    }
+    return result;
+}
+
+QString JoinRecords(const QStringList& records) {
+    QString text;
+    for (const QString& record : records) {
+        text += record;
+        text += u'\n';
+    }
+    return text;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The program's own text files: UTF-16LE, written with the byte order mark
+// FF FE (read with or without it), records ended by U+000A alone, fields of a
+// record joined by "●御●目●". Files are written whole through a temporary file
+// and an atomic rename, so a crash never leaves half a file.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class FileFailure { Open, Read, Close, Create, Write };
+
+// Shows the program's message for a file failure (caption "err").
+void ReportFileFailure(FileFailure failure, const QString& path);
+// Shows the message for a malformed file, "ファイルが異常です" followed by `suffix`.
+void ReportMalformedFile(const QString& suffix = {});
+
+inline const QString kFieldSeparator = QStringLiteral("●御●目●");
+
+struct Utf16Text {
+    QString text;                       // without the byte order mark, cut at the first U+0000
+    std::optional<FileFailure> failure; // set when the file could not be read
+};
+
+// Reads the whole file.
+Utf16Text ReadUtf16File(const QString& path);
+
+// Writes FF FE and then `text`; returns the failure, if any.
+std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text);
+
+struct Utf16Records {
+    QStringList records;
+    bool malformed = false; // a line of `longestLine` or more characters, or a last line without U+000A
+};
+
+// Splits `text` into its lines; parsing stops at the first malformed line and
+// keeps the lines before it.
+Utf16Records SplitRecords(const QString& text, qsizetype longestLine);
+
+// Each record followed by U+000A.
+QString JoinRecords(const QStringList& records);

@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes ShowMessage show real, modal QMessageBoxes.
+void InstallWidgetMessageBoxes();
