@@ -1,0 +1,35 @@
+#pragma once
+// A private world for a test: HOME, the configuration, documents and runtime
+// folders point into a temporary folder, and every message box is recorded
+// and answered instead of shown.
+
+#include "platform/message_box.h"
+
+#include <QList>
+#include <QTemporaryDir>
+
+class TestWorld {
+public:
+    TestWorld();
+    ~TestWorld();
+
+    QString Home() const { return m_home.path(); }
+    QString Path(const QString& relative) const { return m_home.path() + u'/' + relative; }
+
+    // Boxes shown since the world was made (or since the last TakeMessages).
+    QList<MessageRequest> TakeMessages();
+    // The answer given to the next boxes.
+    void SetAnswer(MessageAnswer answer) { m_answer = answer; }
+
+private:
+    QTemporaryDir m_home;
+    QList<MessageRequest> m_messages;
+    MessageAnswer m_answer = MessageAnswer::Ok;
+    MessageHandler m_previousHandler;
+};
+
+// Writes raw bytes to a file, making its folder.
+void WriteBytes(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);
+// The UTF-16LE bytes of a text, with the byte order mark.
+QByteArray Utf16WithBom(const QString& text);
