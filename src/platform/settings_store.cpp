@@ -1,14 +1,17 @@
 #include "platform/settings_store.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
 constexpr qsizetype kLongestText = 511;
 
+// The path is found afresh on every call, as the user's configuration folder may move.
 QSettings OpenStore() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kestova"),
-                     QStringLiteral("Talvane"));
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/kestova/Talvane.conf"),
+                     QSettings::IniFormat);
 }
 
 // A stored number may have been written by hand, or as an unsigned 32-bit

@@ -1,0 +1,172 @@
+#include "files/folder_scan.h"
+#include "files/folder_walk.h"
+#include "files/media_file_list.h"
+#include "files/wait_dlg.h"
+#include "app/messages.h"
+#include "test_world.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestFolderScan : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestWorld> m_world;
+    std::unique_ptr<MediaFileList> m_list;
+
+    QString Root() const { return m_world->Path(QStringLiteral("media")); }
+    void Touch(const QString& relative) { WriteBytes(Root() + u'/' + relative, "x"); }
+    QStringList Relative(const QStringList& paths) const {
+        QStringList result;
+        for (const QString& path : paths) result.append(path.mid(Root().size() + 1));
+        return result;
+    }
+
+private slots:
+    void init() {
+        m_world = std::make_unique<TestWorld>();
+        m_list = std::make_unique<MediaFileList>();
+        m_list->Extensions() = {QStringLiteral("wav"), QStringLiteral("WAV")};
+    }
+    void cleanup() {
+        m_list.reset();
+        m_world.reset();
+    }
+
+    void naturalOrder_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::newRow("numbers as numbers") << "track2" << "track10";
+        QTest::newRow("leading zeros") << "track02" << "track10";
+        QTest::newRow("case after letters") << "apple" << "Banana";
+        QTest::newRow("prefix first") << "track" << "track1";
+        QTest::newRow("huge numbers") << "t99999999999999999998" << "t99999999999999999999";
+        QTest::newRow("digits before letters") << "1a" << "a1";
+    }
+    void naturalOrder() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QVERIFY(NaturalCompare(a, b) < 0);
+        QVERIFY(NaturalCompare(b, a) > 0);
+        QCOMPARE(NaturalCompare(a, a), 0);
+    }
+
+    void subfoldersAreWalkedWhereTheyAreMet() {
+        for (const char* file : {"a.wav", "B/c.wav", "B/D/e.wav", "d.wav", "track10.wav", "track2.wav",
+                                 "notes.txt", "B/f.WAV", "B/g.Wav", ".hidden.wav"}) {
+            Touch(QString::fromLatin1(file));
+        }
+        QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
+        QCOMPARE(Relative(m_list->Files()),
+                 (QStringList{".hidden.wav", "a.wav", "B/c.wav", "B/D/e.wav", "B/f.WAV", "d.wav",
+                              "track2.wav", "track10.wav"}));
+        QCOMPARE(m_list->CurrentFile(), Root() + QStringLiteral("/.hidden.wav"));
+        QCOMPARE(m_list->ScannedPath(), Root());
+
+        QVERIFY(ScanPath(*m_list, Root(), false, nullptr));
+        QCOMPARE(Relative(m_list->Files()),
+                 (QStringList{".hidden.wav", "a.wav", "d.wav", "track2.wav", "track10.wav"}));
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    void aLinkBackToAnAncestorIsWalkedOnce() {
+        Touch(QStringLiteral("a.wav"));
+        Touch(QStringLiteral("sub/b.wav"));
+        QVERIFY(QFile::link(Root(), Root() + QStringLiteral("/sub/loop")));
+        QVERIFY(QFile::link(Root() + QStringLiteral("/sub"), Root() + QStringLiteral("/sub/self")));
+        QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
+        QCOMPARE(Relative(m_list->Files()), (QStringList{"a.wav", "sub/b.wav"}));
+    }
+
+    void aFolderThatCannotBeReadIsPassedOver() {
+        if (geteuid() == 0) QSKIP("root reads every folder");
+        Touch(QStringLiteral("a.wav"));
+        Touch(QStringLiteral("locked/b.wav"));
+        QFile::setPermissions(Root() + QStringLiteral("/locked"), {});
+        QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
+        QFile::setPermissions(Root() + QStringLiteral("/locked"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(Relative(m_list->Files()), QStringList{"a.wav"});
+    }
+
+    void singleFilesNeedOnlyAValidExtension_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("missing but valid") << "/nowhere/x.wav" << true;
+        QTest::newRow("missing and invalid") << "/nowhere/x.mp3" << false;
+        QTest::newRow("missing folder") << "/nowhere/folder" << false;
+    }
+    void singleFilesNeedOnlyAValidExtension() {
+        QFETCH(QString, path);
+        QFETCH(bool, found);
+        QCOMPARE(ScanPath(*m_list, path, true, nullptr), found);
+        QCOMPARE(m_list->Files(), found ? QStringList{path} : QStringList{});
+        QCOMPARE(m_list->ScannedPath(), found ? path : QString());
+    }
+
+    void findingNothingReportsAndKeepsTheList() {
+        Touch(QStringLiteral("a.wav"));
+        Touch(QStringLiteral("empty/readme.txt"));
+        QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
+        m_list->NextFile();
+        const QStringList files = m_list->Files();
+        const QString current = m_list->CurrentFile();
+
+        QVERIFY(!ScanPath(*m_list, Root() + QStringLiteral("/empty"), true, nullptr));
+        QVERIFY(!ScanPath(*m_list, Root() + QStringLiteral("/empty/readme.txt"), true, nullptr));
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 2);
+        for (const MessageRequest& box : shown) {
+            QCOMPARE(box.text, QStringLiteral("再生可能ファイルが存在しませんでした"));
+            QCOMPARE(box.caption, QStringLiteral("Talvane"));
+        }
+        QCOMPARE(m_list->Files(), files);
+        QCOMPARE(m_list->CurrentFile(), current);
+        QCOMPARE(m_list->ScannedPath(), Root());
+    }
+
+    void nextAndPreviousWrap() {
+        for (const char* file : {"1.wav", "2.wav", "3.wav"}) Touch(QString::fromLatin1(file));
+        QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
+        QCOMPARE(Relative({*m_list->PreviousFile()}), QStringList{"3.wav"});
+        QCOMPARE(Relative({*m_list->NextFile()}), QStringList{"1.wav"});
+        QCOMPARE(Relative({*m_list->NextFile()}), QStringList{"2.wav"});
+        m_list->SetCurrentFile(QStringLiteral("/elsewhere.wav"));
+        QVERIFY(!m_list->NextFile());
+        QVERIFY(!m_list->PreviousFile());
+        QCOMPARE(m_list->CurrentFile(), QStringLiteral("/elsewhere.wav"));
+    }
+
+    void questionsOfTheFavoritesPane() {
+        QString answer = QStringLiteral("untouched");
+        QCOMPARE(SendAppMessage(m_list.get(), WM_APP_GET_SCANNED_PATH, 0, PointerParam(&answer)), LRESULT(-1));
+        QCOMPARE(SendAppMessage(m_list.get(), WM_APP_GET_CURRENT_FILE, 0, PointerParam(&answer)), LRESULT(-1));
+        QCOMPARE(answer, QStringLiteral("untouched"));
+        Touch(QStringLiteral("a.wav"));
+        QVERIFY(ScanPath(*m_list, Root() + QStringLiteral("/a.wav"), true, nullptr));
+        QCOMPARE(SendAppMessage(m_list.get(), WM_APP_GET_SCANNED_PATH, 0, PointerParam(&answer)), LRESULT(0));
+        QCOMPARE(answer, Root() + QStringLiteral("/a.wav"));
+        QStringList* lent = nullptr;
+        SendAppMessage(m_list.get(), WM_APP_LEND_EXTENSION_LIST, reinterpret_cast<WPARAM>(&lent));
+        QCOMPARE(lent, &m_list->Extensions());
+    }
+
+    void waitDialogCannotBeDismissedByTheLearner() {
+        std::atomic<int> found{0};
+        CWaitDlg dialog(found, nullptr);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        dialog.close();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("ファイルカウント中"));
+        PostAppMessage(&dialog, WM_APP_SCAN_DONE);
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TestFolderScan)
+#include "test_folder_scan.moc"

@@ -1,0 +1,129 @@
+#include "app/app.h"
+#include "app/first_run.h"
+#include "app/main_frame.h"
+#include "app/settings.h"
+#include "files/media_file_list.h"
+#include "platform/utf16_text_file.h"
+#include "test_world.h"
+
+#include <QLockFile>
+#include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestWorld> m_world;
+    QString DataFolder() const { return m_world->Path(QStringLiteral("Documents/Talvane")); }
+    QString Program() const { return m_world->Path(QStringLiteral("program")); }
+    QString ProgramSamples() const { return Program() + QStringLiteral("/samples"); }
+
+private slots:
+    void init() {
+        m_world = std::make_unique<TestWorld>();
+        WriteBytes(ProgramSamples() + QStringLiteral("/lesson1.wav"), "shipped 1");
+        WriteBytes(ProgramSamples() + QStringLiteral("/lesson1.fofk"), "answer");
+        WriteBytes(ProgramSamples() + QStringLiteral("/unit2/track1.mp3"), "shipped 2");
+    }
+    void cleanup() { m_world.reset(); }
+
+    void firstRunPreparesTheDataFolder() {
+        RunFirstRunSetup(Program());
+        const QString samples = DataFolder() + QStringLiteral("/samples");
+        QCOMPARE(ReadBytes(samples + QStringLiteral("/lesson1.wav")), QByteArray("shipped 1"));
+        QCOMPARE(ReadBytes(samples + QStringLiteral("/lesson1.fofk")), QByteArray("answer"));
+        QCOMPARE(ReadBytes(samples + QStringLiteral("/unit2/track1.mp3")), QByteArray("shipped 2"));
+        const QString documents = m_world->Path(QStringLiteral("Documents"));
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/favlist.txt")),
+                 Utf16WithBom(QStringLiteral("samples●御●目●%1/Talvane/samples●御●目●0\n").arg(documents)));
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/exlist.txt")),
+                 Utf16WithBom(QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n")));
+        QCOMPARE(ReadSetting(Setting::kLastPath), samples);
+        QCOMPARE(ReadSetting(Setting::kLooks), 119);
+    }
+
+    void firstRunKeepsWhatTheLearnerAlreadyHas() {
+        const QByteArray favorites = Utf16WithBom(QStringLiteral("mine●御●目●/x●御●目●1\n"));
+        const QByteArray extensions = Utf16WithBom(QStringLiteral("ogg\n"));
+        WriteBytes(DataFolder() + QStringLiteral("/favlist.txt"), favorites);
+        WriteBytes(DataFolder() + QStringLiteral("/exlist.txt"), extensions);
+        WriteBytes(DataFolder() + QStringLiteral("/samples/lesson1.fofk"), "my own answer");
+        RunFirstRunSetup(Program());
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/favlist.txt")), favorites);
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/exlist.txt")), extensions);
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/samples/lesson1.fofk")), QByteArray("my own answer"));
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/samples/lesson1.wav")), QByteArray("shipped 1"));
+    }
+
+    void firstRunStopsWhenTheDataFolderCannotBeMade() {
+        WriteBytes(DataFolder(), "a file where the folder should be");
+        RunFirstRunSetup(Program());
+        QCOMPARE(ReadBytes(DataFolder()), QByteArray("a file where the folder should be"));
+        QCOMPARE(ReadSetting(Setting::kLastPath), QString());
+    }
+
+    void copyDoesNotFollowALinkIntoAFolder() {
+        QVERIFY(QFile::link(ProgramSamples(), ProgramSamples() + QStringLiteral("/unit2/loop")));
+        CopyTreeWithoutOverwrite(ProgramSamples(), m_world->Path(QStringLiteral("copy")));
+        QVERIFY(QFileInfo::exists(m_world->Path(QStringLiteral("copy/unit2/track1.mp3"))));
+        QVERIFY(!QFileInfo::exists(m_world->Path(QStringLiteral("copy/unit2/loop"))));
+    }
+
+    void startUpRestoresTheLastPathAndRefusesASecondCopy() {
+        WriteSetting(Setting::kVersion, 160);
+        const QString folder = m_world->Path(QStringLiteral("music"));
+        WriteBytes(folder + QStringLiteral("/b.wav"), "x");
+        WriteBytes(folder + QStringLiteral("/sub/a.wav"), "x");
+        WriteSetting(Setting::kLastPath, folder);
+        WriteSetting(Setting::kLastSubSeek, 0);
+        {
+            Cm73App first;
+            QVERIFY(first.InitInstance());
+            QCOMPARE(first.MainFrame()->windowTitle(), QStringLiteral("タルヴァン"));
+            QCOMPARE(first.MainFrame()->FileList().Files(), QStringList{folder + QStringLiteral("/b.wav")});
+            QVERIFY(!QFileInfo::exists(DataFolder())); // version 160: no first-run set-up
+
+            Cm73App second;
+            QVERIFY(!second.InitInstance());
+            const auto shown = m_world->TakeMessages();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, QStringLiteral("複数起動はできません"));
+            QCOMPARE(shown[0].caption, QStringLiteral("Talvane"));
+        }
+        // The frame wrote its lists on the way out, and the lock is gone.
+        QCOMPARE(ReadSetting(Setting::kLastPath), folder);
+        QVERIFY(QFileInfo::exists(DataFolder() + QStringLiteral("/exlist.txt")));
+        Cm73App again;
+        QVERIFY(again.InitInstance());
+    }
+
+    void aLockLeftByACrashedCopyDoesNotBlock() {
+        const pid_t crashed = fork();
+        if (crashed == 0) {
+            QLockFile lock(InstanceLockPath());
+            _exit(lock.tryLock(0) ? 0 : 1); // ends without unlocking, as a crash would
+        }
+        int status = -1;
+        waitpid(crashed, &status, 0);
+        QCOMPARE(status, 0);
+        QVERIFY(QFileInfo::exists(InstanceLockPath()));
+        WriteSetting(Setting::kVersion, 160);
+        Cm73App app;
+        QVERIFY(app.InitInstance());
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    void aVanishedLastPathStartsWithNothingOpen() {
+        WriteSetting(Setting::kVersion, 160);
+        WriteSetting(Setting::kLastPath, m_world->Path(QStringLiteral("gone")));
+        Cm73App app;
+        QVERIFY(app.InitInstance());
+        QVERIFY(app.MainFrame()->FileList().Files().isEmpty());
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

@@ -1,0 +1,157 @@
+#include "files/extension_list.h"
+#include "files/sidecar_paths.h"
+#include "platform/utf16_text_file.h"
+#include "test_world.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<MessageRequest>)
+
+class TestTextFiles : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestWorld> m_world;
+    QString DataFolder() const { return m_world->Path(QStringLiteral("Documents/Talvane")); }
+    QString ExtensionFile() const { return DataFolder() + QStringLiteral("/exlist.txt"); }
+
+private slots:
+    void init() { m_world = std::make_unique<TestWorld>(); }
+    void cleanup() { m_world.reset(); }
+
+    void loadingTheExtensionList_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("message");
+        const QString malformed = QStringLiteral("ファイルが異常です");
+        QTest::newRow("default file") << Utf16WithBom(QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n"))
+                                      << QStringList{"wav", "WAV", "mp3", "MP3", "mpg", "wmv"} << QString();
+        QTest::newRow("without byte order mark") << Utf16WithBom(QStringLiteral("ogg\n")).mid(2)
+                                                 << QStringList{"ogg"} << QString();
+        QTest::newRow("only the mark") << QByteArray("\xFF\xFE", 2) << QStringList{} << QString();
+        QTest::newRow("zero bytes") << QByteArray() << QStringList{} << QString();
+        QTest::newRow("one byte") << QByteArray("\xFF", 1) << QStringList{} << QString();
+        QTest::newRow("empty line is an entry") << Utf16WithBom(QStringLiteral("wav\n\nmp3\n"))
+                                                << QStringList{"wav", "", "mp3"} << QString();
+        QTest::newRow("no final line feed keeps what came before")
+            << Utf16WithBom(QStringLiteral("wav\nmp3")) << QStringList{"wav"} << malformed;
+        QTest::newRow("255 characters is fine") << Utf16WithBom(QString(255, u'x') + u'\n')
+                                                << QStringList{QString(255, u'x')} << QString();
+        QTest::newRow("256 characters is malformed") << Utf16WithBom(QStringLiteral("wav\n") + QString(256, u'x') + u'\n')
+                                                     << QStringList{"wav"} << malformed;
+        QTest::newRow("odd byte count drops the half unit") << Utf16WithBom(QStringLiteral("wav\n")) + 'x'
+                                                            << QStringList{"wav"} << QString();
+        QTest::newRow("text ends at the first NUL")
+            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QStringLiteral("mp3\n")) << QStringList{"wav"} << QString();
+        QTest::newRow("CR stays part of the entry") << Utf16WithBom(QStringLiteral("wav\r\n"))
+                                                    << QStringList{"wav\r"} << QString();
+    }
+    void loadingTheExtensionList() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, list);
+        QFETCH(QString, message);
+        WriteBytes(ExtensionFile(), bytes);
+        QCOMPARE(LoadExtensionList(DataFolder()), list);
+        const QList<MessageRequest> shown = m_world->TakeMessages();
+        if (message.isEmpty()) {
+            QVERIFY(shown.isEmpty());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, message);
+            QCOMPARE(shown[0].caption, QStringLiteral("err"));
+        }
+        QCOMPARE(ReadBytes(ExtensionFile()), bytes); // reading never changes the file
+    }
+
+    void missingFileOrFolderGivesTheTwoWaveEntries() {
+        QCOMPARE(LoadExtensionList(DataFolder()), (QStringList{"wav", "WAV"}));
+        QDir().mkpath(DataFolder());
+        QCOMPARE(LoadExtensionList(DataFolder()), (QStringList{"wav", "WAV"}));
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    void unreadableFileIsReportedAndLeavesTheListEmpty() {
+        if (geteuid() == 0) QSKIP("root reads every file");
+        WriteBytes(ExtensionFile(), Utf16WithBom(QStringLiteral("wav\n")));
+        QFile::setPermissions(ExtensionFile(), {});
+        QCOMPARE(LoadExtensionList(DataFolder()), QStringList{});
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(ExtensionFile()));
+    }
+
+    void savingWritesTheExactBytesAndCreatesTheFolder() {
+        SaveExtensionList(DataFolder(), {"wav", "", "mp3", "日本"});
+        QCOMPARE(ReadBytes(ExtensionFile()), Utf16WithBom(QStringLiteral("wav\n\nmp3\n日本\n")));
+        SaveExtensionList(DataFolder(), {});
+        QCOMPARE(ReadBytes(ExtensionFile()), QByteArray("\xFF\xFE", 2));
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    void savingIntoAFolderThatCannotBeWrittenKeepsTheOldFile() {
+        if (geteuid() == 0) QSKIP("root writes every folder");
+        const QByteArray old = Utf16WithBom(QStringLiteral("wav\n"));
+        WriteBytes(ExtensionFile(), old);
+        QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        SaveExtensionList(DataFolder(), {"mp3"});
+        QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(ReadBytes(ExtensionFile()), old);
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("ファイル作成失敗\n\n[%1]").arg(ExtensionFile()));
+    }
+
+    void validExtension_data() {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("valid");
+        const QStringList waves{"wav", "WAV"};
+        QTest::newRow("lower") << waves << "/a/b.wav" << true;
+        QTest::newRow("upper") << waves << "/a/b.WAV" << true;
+        QTest::newRow("mixed case is another extension") << waves << "/a/b.Wav" << false;
+        QTest::newRow("needs the dot") << waves << "/a/bwav" << false;
+        QTest::newRow("path must be longer than the extension") << QStringList{"wav"} << "wav" << false;
+        QTest::newRow("dot alone before it") << QStringList{"wav"} << ".wav" << true;
+        QTest::newRow("double extension") << QStringList{"tar.gz"} << "/x/a.tar.gz" << true;
+        QTest::newRow("empty entry accepts a final dot") << QStringList{""} << "/x/a." << true;
+        QTest::newRow("empty entry alone") << QStringList{""} << "/x/a" << false;
+        QTest::newRow("empty list") << QStringList{} << "/x/a.wav" << false;
+    }
+    void validExtension() {
+        QFETCH(QStringList, list);
+        QFETCH(QString, path);
+        QFETCH(bool, valid);
+        QCOMPARE(HasValidExtension(list, path), valid);
+    }
+
+    void sidecarPaths_data() {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("ranges");
+        QTest::newRow("plain") << "/英語/lesson1.mp3" << "/英語/lesson1.fofk" << "/英語/lesson1.prl";
+        QTest::newRow("dots in folder and name") << "/d/a.b/track.01.wav" << "/d/a.b/track.01.fofk" << "/d/a.b/track.01.prl";
+        QTest::newRow("no dot in the name") << "/d/a.b/track" << "/d/a.b/track.fofk" << "/d/a.b/track.prl";
+        QTest::newRow("whole name is the extension") << "/d/.mp3" << "/d/.fofk" << "/d/.prl";
+    }
+    void sidecarPaths() {
+        QFETCH(QString, media);
+        QFETCH(QString, answer);
+        QFETCH(QString, ranges);
+        QCOMPARE(ModelAnswerPath(media), answer);
+        QCOMPARE(RangeFilePath(media), ranges);
+    }
+
+    void recordsRoundTripThroughTheSharedWriter() {
+        const QString path = m_world->Path(QStringLiteral("r.txt"));
+        const QStringList records{QStringLiteral("名前") + kFieldSeparator + QStringLiteral("/p") + kFieldSeparator + u'1'};
+        QVERIFY(!WriteUtf16File(path, JoinRecords(records)));
+        const Utf16Text read = ReadUtf16File(path);
+        QVERIFY(!read.failure);
+        const Utf16Records parsed = SplitRecords(read.text, 1024);
+        QVERIFY(!parsed.malformed);
+        QCOMPARE(parsed.records, records);
+        QCOMPARE(ReadUtf16File(m_world->Path(QStringLiteral("missing"))).failure, FileFailure::Open);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextFiles)
+#include "test_text_files.moc"
