@@ -65,10 +65,10 @@ public:
     // 0 full volume, -5000 = -50 dB, -10000 silent.
     bool SetVolume(long hundredthsOfDecibel);
 
-    // While armed, reaching the stop position plays the stretch from the last
-    // absolute current position again without a gap, and queues EC_REPEATED
-    // instead of EC_COMPLETE. Cheap: may be called on every tick.
-    void SetSeamlessRepeat(bool armed);
+    // While armed, reaching the stop position plays on from `from` (the range
+    // start) without a gap, up to the same stop position, and queues
+    // EC_REPEATED instead of EC_COMPLETE. Cheap: may be called on every tick.
+    void SetSeamlessRepeat(bool armed, MediaTime from);
 
     // `message` (with lParam = `instance`) is posted to `receiver` whenever events are queued.
     bool SetNotifyWindow(QObject* receiver, AppMessage message, LPARAM instance);
