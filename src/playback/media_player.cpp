@@ -1,0 +1,85 @@
+#include "playback/media_player.h"
+
+#include "files/sidecar_paths.h"
+#include "platform/message_box.h"
+
+MediaPlayer::MediaPlayer(MediaPlayerHost& host, AudioOutput output) : m_host(host), m_output(output) {}
+
+MediaPlayer::~MediaPlayer() = default;
+
+QString MediaPlayer::ModelAnswerPath() const { return ::ModelAnswerPath(m_mediaPath); }
+QString MediaPlayer::RangeFilePath() const { return ::RangeFilePath(m_mediaPath); }
+
+bool MediaPlayer::OpenMedia(const QString& path) {
+    if (IsOpen()) {
+        m_host.StopTick();
+        CloseMedia(true);
+    }
+    m_duration = 0;
+    if (!m_host.HasValidExtension(path)) {
+        ShowAppMessage(QStringLiteral("対応しない拡張子です。"), m_host.MessageOwner());
+        return false;
+    }
+    m_mediaPath = path;
+
+    auto graph = std::make_unique<MediaGraph>(m_output);
+    graph->SetNotifyWindow(m_host.NotificationReceiver(), WM_APP_MEDIA_EVENT, 0);
+    if (!graph->RenderFile(path)) {
+        m_host.MediaRenderFailed();
+        ShowMessage({.owner = m_host.MessageOwner(),
+                     .text = QStringLiteral("ファイルの認識ができませんでした。\n\n[%1]").arg(path),
+                     .caption = ErrorCaption(),
+                     .icon = MessageIcon::Error});
+        return false;
+    }
+    m_graph = std::move(graph);
+    m_videoSize = m_graph->NativeVideoSize();
+    m_duration = m_graph->GetDuration().value_or(0);
+    m_graph->SetPositions(0, Positioning::Absolute, m_duration, Positioning::Absolute);
+
+    m_host.MediaOpened();
+    SetFileVolumeAttenuation(m_fileVolumeAttenuation);
+    if (m_graph->Run()) {
+        m_stopped = false;
+        m_graph->SetRate(RateOf(m_speedPosition));
+    }
+    m_host.StartTick();
+    return true;
+}
+
+void MediaPlayer::CloseMedia(bool reset) {
+    if (!IsOpen()) return;
+    m_graph->Stop();
+    m_stopped = true;
+    m_graph.reset();
+    m_host.MediaClosed(reset);
+}
+
+void MediaPlayer::DrainEvents() {
+    // The handling of one event may open the next file: ask whichever graph is open now.
+    while (IsOpen()) {
+        const std::optional<MediaEvent> event = m_graph->GetEvent();
+        if (!event) return;
+        if (event->code == EC_COMPLETE || event->code == EC_REPEATED) m_host.MediaEndReached(event->code);
+    }
+}
+
+void MediaPlayer::SetFileVolumeAttenuation(int attenuation) {
+    m_fileVolumeAttenuation = attenuation;
+    if (IsOpen()) m_graph->SetVolume(VolumeOf(attenuation));
+}
+
+void MediaPlayer::SetSpeedPosition(int position) {
+    m_speedPosition = position;
+    if (IsOpen()) m_graph->SetRate(RateOf(position));
+}
+
+void MediaPlayer::Run() {
+    m_graph->Run();
+    m_stopped = false;
+}
+
+void MediaPlayer::Stop() {
+    m_graph->Stop();
+    m_stopped = true;
+}

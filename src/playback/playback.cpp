@@ -1,0 +1,54 @@
+#include "playback/playback.h"
+
+#include "app/messages.h"
+
+#include <QTimerEvent>
+
+namespace {
+double Fraction(const AppMessageEvent& message) { return *ParamPointer<const double>(static_cast<LPARAM>(message.WParam())); }
+
+std::optional<MediaTime> TimeAt(std::intptr_t pointer) {
+    if (!pointer) return std::nullopt;
+    return *ParamPointer<const MediaTime>(pointer);
+}
+} // namespace
+
+Playback::Playback(PlaybackHost& host, AudioOutput output)
+    : m_host(host), m_player(*this, output), m_controller(m_player, host) {}
+
+void Playback::StartTick() { m_tick.start(RangeController::kTickMs, Qt::PreciseTimer, this); }
+
+void Playback::MediaOpened() {
+    m_controller.OnMediaOpened();
+    m_host.MediaOpened();
+}
+
+bool Playback::event(QEvent* event) {
+    if (event->type() == static_cast<QEvent::Type>(WM_APP_MEDIA_EVENT)) {
+        m_player.DrainEvents();
+        return true;
+    }
+    return QObject::event(event);
+}
+
+void Playback::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_tick.timerId()) m_controller.Tick();
+}
+
+bool Playback::HandleMessage(AppMessageEvent& message) {
+    switch (message.Message()) {
+    case WM_APP_MEDIA_EVENT: m_player.DrainEvents(); return true;
+    case WM_APP_DRAG_PLAY_MARKER: m_controller.SeekToFraction(Fraction(message)); return true;
+    case WM_APP_DRAG_START_MARKER: m_controller.SetStartAtFraction(Fraction(message)); return true;
+    case WM_APP_DROP_END_MARKER: m_controller.SetEndAtFraction(Fraction(message)); return true;
+    case WM_APP_SET_RANGE:
+        m_controller.SetRange(TimeAt(static_cast<LPARAM>(message.WParam())), TimeAt(message.LParam()));
+        return true;
+    case WM_APP_SKIP_BACK: m_controller.SkipBack(); return true;
+    case WM_APP_SKIP_FORWARD: m_controller.SkipForward(); return true;
+    case WM_APP_FILE_VOLUME: m_player.SetFileVolumeAttenuation(static_cast<int>(message.WParam())); return true;
+    case WM_APP_SPEED: m_player.SetSpeedPosition(static_cast<int>(message.WParam())); return true;
+    case WM_APP_GET_PLAY_MODE: message.SetResult(static_cast<LRESULT>(m_controller.Mode())); return true;
+    default: return false;
+    }
+}

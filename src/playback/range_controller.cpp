@@ -1,0 +1,241 @@
+#include "playback/range_controller.h"
+
+#include "app/settings.h"
+
+#include <algorithm>
+
+RangeController::RangeController(MediaPlayer& player, RangeControllerHost& host)
+    : m_player(player), m_host(host) {}
+
+void RangeController::LoadSettings() {
+    const int mode = ReadSetting(Setting::kRepType);
+    m_mode = mode >= 0 && mode <= 2 ? static_cast<PlayMode>(mode) : PlayMode::Repeat;
+    // The step is reckoned in 32 bits, which caps it at 214 seconds.
+    m_skipStep = static_cast<qint32>(static_cast<quint32>(ReadSetting(Setting::kSkip)) * 10'000'000u);
+}
+
+void RangeController::SetPlayMode(PlayMode mode) {
+    m_mode = mode;
+    ArmRepeat();
+}
+
+void RangeController::OnMediaOpened() {
+    m_rangeStart = 0;
+    m_rangeEnd = m_player.Duration();
+    RangeChanged();
+}
+
+void RangeController::ArmRepeat() {
+    if (!m_player.IsOpen()) return;
+    m_player.Graph().SetSeamlessRepeat(IsRepeatArmed(), m_rangeStart);
+}
+
+bool RangeController::IsRepeatArmed() {
+    return m_mode == PlayMode::Repeat && !m_host.IsDragging();
+}
+
+void RangeController::RangeChanged() {
+    m_host.ShowRange(m_rangeStart, m_rangeEnd);
+    ArmRepeat();
+}
+
+MediaTime RangeController::CurrentPosition() {
+    MediaTime current = 0, stop = 0;
+    m_player.Graph().GetPositions(current, stop);
+    return current;
+}
+
+MediaTime RangeController::FractionPosition(double fraction) const {
+    return static_cast<MediaTime>(static_cast<double>(m_player.Duration()) * fraction);
+}
+
+void RangeController::Tick() {
+    if (!m_player.IsOpen()) return;
+    ArmRepeat();
+    const MediaTime position = CurrentPosition();
+    const bool atEnd = position >= m_rangeEnd;
+    m_host.UpdatePosition(atEnd ? m_rangeEnd : position);
+    // An armed repeat starts the range again by itself: give it one tick before stepping in.
+    const bool repeatUnderWay = IsRepeatArmed() && !m_player.IsStopped() && !m_endSeenOnLastTick;
+    m_endSeenOnLastTick = atEnd;
+    if (atEnd && !repeatUnderWay) HandleRangeEnd();
+}
+
+void RangeController::OnEndReached(long eventCode) {
+    if (eventCode == EC_REPEATED) {
+        // The graph has already started the range again.
+        if (m_mode == PlayMode::Repeat && !m_host.IsDragging()) return;
+    }
+    HandleRangeEnd();
+}
+
+void RangeController::HandleRangeEnd() {
+    switch (m_mode) {
+    case PlayMode::OneWay: m_player.Stop(); return;
+    case PlayMode::Repeat:
+        m_player.Stop();
+        if (!m_host.IsDragging()) PlayRangeFromStart();
+        return;
+    case PlayMode::ListOrder:
+        if (!m_host.IsEditorOpen() && !m_host.IsDragging()) {
+            OpenFrom(m_host.NextFile());
+        } else {
+            m_player.Stop();
+        }
+        return;
+    }
+}
+
+void RangeController::Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop) {
+    m_player.Stop();
+    m_player.Graph().SetPositions(current.value_or(0), current ? Positioning::Absolute : Positioning::None,
+                                  stop.value_or(0), stop ? Positioning::Absolute : Positioning::None);
+    m_player.Run();
+}
+
+void RangeController::PlayRangeFromStart() {
+    if (!m_player.IsStopped()) m_player.Stop();
+    PlayFrom(m_rangeStart);
+}
+
+void RangeController::ClearRange() {
+    if (!m_player.IsOpen()) return;
+    m_rangeStart = 0;
+    m_rangeEnd = m_player.Duration();
+    RangeChanged();
+    Restart(std::nullopt, m_rangeEnd);
+}
+
+void RangeController::SetStartAtCurrent() {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    SetStartAt(CurrentPosition());
+}
+
+void RangeController::SetStartAtFraction(double fraction) {
+    if (!m_player.IsOpen()) return;
+    SetStartAt(FractionPosition(fraction));
+}
+
+void RangeController::SetStartAt(MediaTime position) {
+    if (position == m_rangeEnd) return;
+    if (position < m_rangeEnd) {
+        m_rangeStart = position;
+        RangeChanged();
+        Restart(m_rangeStart, std::nullopt);
+        return;
+    }
+    m_rangeStart = m_rangeEnd;
+    m_rangeEnd = position;
+    RangeChanged();
+    Restart(m_rangeStart, m_rangeEnd);
+}
+
+void RangeController::SetEndAtCurrent() {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    SetEndAt(CurrentPosition(), true);
+}
+
+void RangeController::SetEndAtFraction(double fraction) {
+    if (!m_player.IsOpen()) return;
+    SetEndAt(FractionPosition(fraction), false);
+}
+
+void RangeController::SetEndAt(MediaTime position, bool jumpToStart) {
+    if (position == m_rangeStart) return;
+    if (position > m_rangeStart) {
+        m_rangeEnd = position;
+        RangeChanged();
+        if (jumpToStart) {
+            Restart(m_rangeStart, m_rangeEnd);
+        } else {
+            Restart(std::nullopt, m_rangeEnd);
+        }
+        return;
+    }
+    m_rangeEnd = m_rangeStart;
+    m_rangeStart = position;
+    RangeChanged();
+    Restart(m_rangeStart, m_rangeEnd);
+}
+
+void RangeController::ShiftRange() {
+    if (!m_player.IsOpen() || m_host.IsDragging() || m_rangeEnd == m_player.Duration()) return;
+    m_rangeStart = m_rangeEnd;
+    m_rangeEnd = m_player.Duration();
+    RangeChanged();
+    PlayRangeFromStart();
+}
+
+void RangeController::EndBack() {
+    if (!m_player.IsOpen() || m_host.IsDragging() || m_player.Duration() < kShortestSkippable) return;
+    m_rangeEnd = std::min(m_rangeEnd + kShortestSkippable, m_player.Duration());
+    RangeChanged();
+    Restart(std::nullopt, m_rangeEnd);
+}
+
+void RangeController::PlayOrStop() {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    if (m_player.IsStopped()) {
+        m_player.Run();
+    } else {
+        m_player.Stop();
+    }
+}
+
+void RangeController::BackToRangeStart() {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    Restart(m_rangeStart, m_rangeEnd);
+}
+
+void RangeController::OpenFrom(const std::optional<QString>& path) {
+    if (path) m_player.OpenMedia(*path);
+}
+
+void RangeController::PreviousFile() {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    OpenFrom(m_host.PreviousFile());
+}
+
+void RangeController::NextFile() {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    OpenFrom(m_host.NextFile());
+}
+
+void RangeController::SeekToFraction(double fraction) {
+    if (!m_player.IsOpen()) return;
+    Restart(FractionPosition(fraction), m_rangeEnd);
+}
+
+void RangeController::SkipBack() {
+    if (!CanSkip()) return;
+    m_player.Stop();
+    MediaTime target = CurrentPosition() - m_skipStep;
+    if (target < 0) target = m_player.Duration() - m_skipStep;
+    PlayFrom(target);
+}
+
+void RangeController::SkipForward() {
+    if (!CanSkip()) return;
+    m_player.Stop();
+    MediaTime target = CurrentPosition() + m_skipStep;
+    if (target >= m_rangeEnd) target = m_rangeStart;
+    PlayFrom(target);
+}
+
+bool RangeController::CanSkip() const {
+    return m_player.IsOpen() && m_player.Duration() >= kShortestSkippable;
+}
+
+void RangeController::PlayFrom(MediaTime position) {
+    m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd, Positioning::Absolute);
+    m_player.Run();
+}
+
+void RangeController::SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end) {
+    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    const bool wholeMedium = !start && !end;
+    m_rangeStart = wholeMedium ? 0 : start.value_or(0);
+    m_rangeEnd = wholeMedium ? m_player.Duration() : end.value_or(0);
+    RangeChanged();
+    PlayRangeFromStart();
+}

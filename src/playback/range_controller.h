@@ -1,0 +1,98 @@
+#pragma once
+// The play range and everything that moves it or the position: the 110 ms
+// tick, the end-of-range rule of each play mode, the range commands, skips,
+// seeks and marker drags.
+//
+//   tick / EC_COMPLETE ──> position < range end ? show it
+//                                               : show the end, then by play mode:
+//        one-way:   stop
+//        repeat:    start the range again (stop instead while a marker is dragged)
+//        list order: open the next file (stop instead while dragging or editing)
+//
+// Range repeat is armed in the media graph, which starts the range again by
+// itself without a gap and reports EC_REPEATED; the rule above stays the
+// fallback for every other way the range end is met.
+
+#include "playback/media_player.h"
+
+#include <optional>
+
+enum class PlayMode { OneWay = 0, Repeat = 1, ListOrder = 2 };
+
+// What the controller reads and tells outside the player.
+class RangeControllerHost {
+public:
+    virtual ~RangeControllerHost() = default;
+    // A marker of the position bar is being dragged.
+    virtual bool IsDragging() = 0;
+    // The model answer editor is open.
+    virtual bool IsEditorOpen() = 0;
+    virtual void UpdatePosition(MediaTime position) = 0;
+    virtual void ShowRange(MediaTime start, MediaTime end) = 0;
+    // Moves the file list on; nothing when the current file is not in it.
+    virtual std::optional<QString> NextFile() = 0;
+    virtual std::optional<QString> PreviousFile() = 0;
+};
+
+class RangeController {
+public:
+    static constexpr int kTickMs = 110;
+    static constexpr MediaTime kShortestSkippable = 3 * kMediaTimePerSecond;
+
+    RangeController(MediaPlayer& player, RangeControllerHost& host);
+
+    // Reads "reptype" and "skip".
+    void LoadSettings();
+    PlayMode Mode() const { return m_mode; }
+    void SetPlayMode(PlayMode mode);
+
+    MediaTime RangeStart() const { return m_rangeStart; }
+    MediaTime RangeEnd() const { return m_rangeEnd; }
+
+    // The whole new medium becomes the range.
+    void OnMediaOpened();
+
+    void Tick();
+    // EC_COMPLETE and EC_REPEATED of the graph.
+    void OnEndReached(long eventCode);
+
+    void ClearRange();
+    void SetStartAtCurrent();
+    void SetStartAtFraction(double fraction);
+    void SetEndAtCurrent();
+    void SetEndAtFraction(double fraction);
+    void ShiftRange();
+    void EndBack();
+    void PlayOrStop();
+    void BackToRangeStart();
+    void PreviousFile();
+    void NextFile();
+    void SeekToFraction(double fraction);
+    void SkipBack();
+    void SkipForward();
+    // Both empty: the whole medium.
+    void SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end);
+
+private:
+    void HandleRangeEnd();
+    void Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop);
+    void PlayRangeFromStart();
+    void SetStartAt(MediaTime position);
+    void SetEndAt(MediaTime position, bool jumpToStart);
+    bool CanSkip() const;
+    void PlayFrom(MediaTime position);
+    bool IsRepeatArmed();
+    void ArmRepeat();
+    void RangeChanged();
+    MediaTime CurrentPosition();
+    MediaTime FractionPosition(double fraction) const;
+    void OpenFrom(const std::optional<QString>& path);
+
+    MediaPlayer& m_player;
+    RangeControllerHost& m_host;
+    PlayMode m_mode = PlayMode::Repeat;
+    MediaTime m_skipStep = 3 * kMediaTimePerSecond;
+    MediaTime m_rangeStart = 0;
+    MediaTime m_rangeEnd = 0;
+    bool m_endSeenOnLastTick = false;
+};
