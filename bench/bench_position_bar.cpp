@@ -1,0 +1,107 @@
+// Times one playback tick of the main view at 1920 pixels wide: UpdatePosition
+// (readout and bar drawn into their back buffers, the window told what
+// changed), and the same followed by a synchronous repaint of the view. Then
+// counts the heap allocations of the drawing alone, with the view hidden so
+// that Qt's repaint bookkeeping stays out of the count: once the glyphs of the
+// readout are cached it should be none.
+// Goal: under 1 ms a tick.
+//   QT_QPA_PLATFORM=offscreen bench_position_bar
+
+#include "test_world.h"
+#include "view/child_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+// Every allocation, Qt's own included, goes through malloc, calloc or realloc.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+}
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+constexpr int kTicks = 2000;
+constexpr MediaTime kTick = 110 * 10'000; // the frame's 110-ms timer
+constexpr MediaTime kDuration = 80LL * 60 * kMediaTimePerSecond;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+extern "C" void* malloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(std::size_t count, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* block, std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TestWorld world;
+    CChildView view;
+    view.resize(1920, 1000);
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    QApplication::processEvents();
+    view.OnMediaOpened(kDuration, true, false, nullptr);
+    view.SetRange(kDuration / 4, kDuration / 2);
+    view.UpdatePosition(0);
+    view.repaint();
+
+    std::vector<double> tick;
+    std::vector<double> tickAndPaint;
+    tick.reserve(kTicks);
+    tickAndPaint.reserve(kTicks);
+    QElapsedTimer timer;
+    MediaTime position = kDuration / 4;
+    for (int i = 0; i < kTicks; ++i) {
+        position += kTick;
+        timer.start();
+        view.UpdatePosition(position);
+        tick.push_back(timer.nsecsElapsed() / 1000.0);
+
+        position += kTick;
+        timer.start();
+        view.UpdatePosition(position);
+        view.repaint();
+        tickAndPaint.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+
+    view.hide();
+    QApplication::processEvents();
+    // The first pass may fill the glyph cache with a digit at a place it has
+    // not been drawn yet; the second pass replays the same ticks.
+    long drawingAllocations[2] = {};
+    for (long& allocations : drawingAllocations) {
+        const long before = g_allocations.load();
+        for (int i = 0; i < kTicks; ++i)
+            view.UpdatePosition(position + i * kTick);
+        allocations = g_allocations.load() - before;
+    }
+
+    std::printf("tick (UpdatePosition):    median %.1f us\n", Median(tick));
+    std::printf("tick and window repaint:  median %.1f us\n", Median(tickAndPaint));
+    std::printf("allocations drawing %d ticks into the back buffers: %ld, replayed: %ld\n", kTicks,
+                drawingAllocations[0], drawingAllocations[1]);
+    return 0;
+}

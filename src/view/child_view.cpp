@@ -1,0 +1,293 @@
+#include "view/child_view.h"
+
+#include "app/settings.h"
+
+#include <QFocusEvent>
+#include <QFont>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPixmap>
+
+// The resources live in a static library; the linker keeps them only when named.
+static void InitViewResources() {
+    Q_INIT_RESOURCE(view);
+}
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcView, "talvane.view", QtWarningMsg)
+
+// Without the focus the whole view turns this grey.
+constexpr QColor kUnfocusedGrey{180, 180, 180};
+
+// Colours are stored as 0x00BBGGRR.
+QColor ColourFromSetting(const NumberSetting& setting) {
+    const int value = ReadSetting(setting);
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QImage LoadImage(const QString& path, int size) {
+    QImage image(path);
+    if (image.size() != QSize(size, size)) {
+        image = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Drag cursors have their hot spot at the arrow's tip, the top left.
+QCursor LoadCursor(const QString& path) {
+    return QCursor(QPixmap(path), 0, 0);
+}
+
+const char* MarkerName(DragMarker marker) {
+    switch (marker) {
+    case DragMarker::Play:
+        return "play";
+    case DragMarker::Start:
+        return "start";
+    case DragMarker::End:
+        return "end";
+    case DragMarker::None:
+        break;
+    }
+    return "none";
+}
+
+} // namespace
+
+CChildView::CChildView(QWidget* parent) : QWidget(parent) {
+    InitViewResources();
+    setFocusPolicy(Qt::StrongFocus);
+    // Keys arrive as plain keys for the dictation input, never through an input method.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // paintEvent erases its region itself, in the colour that follows the focus.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::ArrowCursor);
+
+    m_backColour = ColourFromSetting(Setting::kBackColour);
+    m_textColour = ColourFromSetting(Setting::kTextColour);
+
+    const int indicator = PositionBar::kModelAnswerIndicator.width();
+    m_modelAnswerLit = LoadImage(QStringLiteral(":/png/421.png"), indicator);
+    m_rangeListLit = LoadImage(QStringLiteral(":/png/422.png"), indicator);
+    m_indicatorUnlit = LoadImage(QStringLiteral(":/png/423.png"), indicator);
+    m_startMarker = LoadImage(QStringLiteral(":/png/424.png"), PositionBar::kMarkerSize);
+    m_endMarker = LoadImage(QStringLiteral(":/png/425.png"), PositionBar::kMarkerSize);
+    m_playMarker = LoadImage(QStringLiteral(":/png/426.png"), PositionBar::kMarkerSize);
+    m_startCursor = LoadCursor(QStringLiteral(":/cursor/361.png"));
+    m_endCursor = LoadCursor(QStringLiteral(":/cursor/362.png"));
+    m_playCursor = LoadCursor(QStringLiteral(":/cursor/363.png"));
+
+    m_barBuffer = QImage(PositionBar::kBarBitmap, QImage::Format_RGB32);
+    m_timeBuffer = QImage(PositionBar::kTimeBitmap, QImage::Format_RGB32);
+    m_barPainter.begin(&m_barBuffer);
+    m_timePainter.begin(&m_timeBuffer);
+    m_timePainter.setPen(m_textColour);
+    PrepareTimeFont();
+
+    m_bar.SetClientWidth(width());
+}
+
+CChildView::~CChildView() = default;
+
+void CChildView::PrepareTimeFont() {
+    QFont font(QStringLiteral("ＭＳ ゴシック"), 9);
+    font.setStyleHint(QFont::TypeWriter);
+    m_timeFont = QRawFont::fromFont(font);
+    m_timeBaseline = m_timeFont.ascent();
+    for (int c = 0; c < int(m_glyphOfChar.size()); ++c) {
+        const QChar character(c);
+        int count = 1;
+        if (!m_timeFont.glyphIndexesForChars(&character, 1, &m_glyphOfChar[c], &count)) continue;
+        QPointF advance;
+        m_timeFont.advancesForGlyphIndexes(&m_glyphOfChar[c], &advance, 1);
+        m_advanceOfChar[c] = advance.x();
+    }
+    m_timeGlyphs.setRawFont(m_timeFont);
+}
+
+QColor CChildView::BackgroundColour() const {
+    return m_focused ? m_backColour : kUnfocusedGrey;
+}
+
+void CChildView::OnMediaOpened(MediaTime duration, bool hasModelAnswer, bool hasRanges,
+                               const QString* modelAnswer) {
+    m_bar.Open(duration);
+    m_modelAnswerPresent = hasModelAnswer;
+    m_rangeListPresent = hasRanges;
+    m_modelAnswer = modelAnswer;
+    // The first tick places the markers; the indicators show now.
+    m_barStale = true;
+    update(PositionBar::kModelAnswerIndicator);
+    update(PositionBar::kRangeListIndicator);
+}
+
+void CChildView::OnMediaClosed() {
+    if (m_bar.Dragging() != DragMarker::None) EndDrag();
+    m_bar.Close();
+    m_modelAnswerPresent = false;
+    m_rangeListPresent = false;
+    m_modelAnswer = nullptr;
+    // Shown at the next paint; closing draws nothing by itself.
+    m_barStale = true;
+    m_timeStale = true;
+}
+
+void CChildView::UpdatePosition(MediaTime position) {
+    m_bar.SetPosition(position);
+    DrawTime();
+    update(PositionBar::TimeRect());
+    // A dragged marker follows the mouse, not the playback.
+    if (m_bar.Dragging() == DragMarker::None) RedrawBar();
+}
+
+void CChildView::SetRange(MediaTime start, MediaTime end) {
+    m_bar.SetRange(start, end);
+    m_barStale = true;
+}
+
+void CChildView::DrawBar() {
+    const bool dragging = m_bar.Dragging() != DragMarker::None;
+    // Only the part of the bitmap that the window shows is drawn.
+    const QRect shown(QPoint(0, 0), m_bar.BarRect().size());
+    m_barPainter.fillRect(shown, dragging ? m_backColour : BackgroundColour());
+    m_barPainter.fillRect(PositionBar::kLineStart, PositionBar::kLineY,
+                          m_bar.LineEnd() - PositionBar::kLineStart, 1, Qt::black);
+    if (m_bar.IsActive()) {
+        if (!dragging) m_bar.PlaceMarkers();
+        for (const PositionBar::MarkerDrawing& marker : m_bar.Drawings()) {
+            m_barPainter.fillRect(marker.tickX, marker.tickTop, 1,
+                                  marker.tickBottom - marker.tickTop, Qt::black);
+            const QImage& image = marker.marker == DragMarker::Start ? m_startMarker
+                                  : marker.marker == DragMarker::End ? m_endMarker
+                                                                     : m_playMarker;
+            m_barPainter.drawImage(QPoint(marker.left, marker.imageTop), image);
+        }
+    }
+    m_barStale = false;
+}
+
+void CChildView::DrawTime() {
+    m_timePainter.fillRect(QRect(QPoint(0, 0), PositionBar::kTimeBitmap), BackgroundColour());
+    const QStringView text = m_bar.TimeText();
+    qreal x = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode() < m_glyphOfChar.size() ? text[i].unicode() : u' ';
+        m_timeGlyphIndexes[i] = m_glyphOfChar[c];
+        m_timeGlyphPositions[i] = QPointF(x, 0);
+        x += m_advanceOfChar[c];
+    }
+    if (!text.isEmpty()) {
+        m_timeGlyphs.setRawData(m_timeGlyphIndexes.data(), m_timeGlyphPositions.data(),
+                                int(text.size()));
+        m_timePainter.drawGlyphRun(QPointF(0, m_timeBaseline), m_timeGlyphs);
+    }
+    m_timeStale = false;
+}
+
+void CChildView::RedrawBar() {
+    DrawBar();
+    update(m_bar.BarRect());
+}
+
+const QImage& CChildView::IndicatorImage(bool lit, const QImage& litImage) const {
+    return lit ? litImage : m_indicatorUnlit;
+}
+
+void CChildView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), BackgroundColour());
+    if (m_barStale) DrawBar();
+    const QRect bar = m_bar.BarRect();
+    painter.drawImage(bar.topLeft(), m_barBuffer, QRect(QPoint(0, 0), bar.size()));
+    painter.drawImage(PositionBar::kModelAnswerIndicator.topLeft(),
+                      IndicatorImage(m_modelAnswerPresent, m_modelAnswerLit));
+    painter.drawImage(PositionBar::kRangeListIndicator.topLeft(),
+                      IndicatorImage(m_rangeListPresent, m_rangeListLit));
+    if (m_timeStale) DrawTime();
+    painter.drawImage(PositionBar::kTimeOrigin, m_timeBuffer);
+}
+
+void CChildView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_bar.SetClientWidth(width());
+    m_barStale = true;
+    update();
+}
+
+void CChildView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    setFocus(Qt::MouseFocusReason);
+    const DragMarker hit = m_bar.BeginDrag(event->position().toPoint());
+    if (hit == DragMarker::None) return;
+    qCDebug(lcView, "%s drag start", MarkerName(hit));
+    // Qt keeps sending the moves to this widget while the button is held.
+    setCursor(hit == DragMarker::Play    ? m_playCursor
+              : hit == DragMarker::Start ? m_startCursor
+                                         : m_endCursor);
+}
+
+void CChildView::mouseMoveEvent(QMouseEvent* event) {
+    const DragMarker dragged = m_bar.Dragging();
+    if (!m_bar.IsActive() || dragged == DragMarker::None) return QWidget::mouseMoveEvent(event);
+    m_bar.DragTo(static_cast<int>(event->position().x()));
+    if (dragged == DragMarker::Play) SendFraction(WM_APP_DRAG_PLAY_MARKER);
+    if (dragged == DragMarker::Start) SendFraction(WM_APP_DRAG_START_MARKER);
+    RedrawBar();
+}
+
+void CChildView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !m_bar.IsActive() ||
+        m_bar.Dragging() == DragMarker::None) {
+        return QWidget::mouseReleaseEvent(event);
+    }
+    qCDebug(lcView, "drag-end");
+    setCursor(Qt::ArrowCursor);
+    const DragMarker dragged = m_bar.EndDrag(static_cast<int>(event->position().x()));
+    qCDebug(lcView, "fraction %f duration %lld", m_bar.DragFraction(),
+            static_cast<long long>(m_bar.Duration()));
+    // The markers go back to the frame's times at its next tick.
+    m_barStale = true;
+    if (dragged == DragMarker::End) SendFraction(WM_APP_DROP_END_MARKER);
+}
+
+void CChildView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_focused = true;
+    m_barStale = true;
+    m_timeStale = true;
+    update();
+}
+
+void CChildView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // Leaving the window abandons a drag: the frame hears nothing of it, and an
+    // unsent end marker goes back to the range end with the redraw below.
+    if (m_bar.Dragging() != DragMarker::None) EndDrag();
+    m_focused = false;
+    m_barStale = true;
+    m_timeStale = true;
+    update();
+}
+
+void CChildView::EndDrag() {
+    m_bar.CancelDrag();
+    setCursor(Qt::ArrowCursor);
+}
+
+void CChildView::SendFraction(AppMessage message) {
+    if (!m_frame) return;
+    SendAppMessage(m_frame, message, reinterpret_cast<WPARAM>(&m_bar.DragFraction()));
+}
+
+bool CChildView::event(QEvent* event) {
+    AppMessageEvent* message = AppMessageEvent::From(event);
+    if (message && message->Message() == WM_APP_RANGE_INDICATOR) {
+        m_rangeListPresent = message->WParam() != 0;
+        update(PositionBar::kRangeListIndicator);
+        message->SetResult(0);
+        return true;
+    }
+    return QWidget::event(event);
+}

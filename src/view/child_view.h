@@ -1,0 +1,120 @@
+#pragma once
+// The main view, the main frame's client window. Its upper band shows the two
+// indicators (model answer, named ranges), the time readout and the position
+// bar with the start, end and play markers; the dictation input lies below
+// the band. The view only shows the times the frame hands it and reports
+// marker drags back to the frame as fractions of the medium:
+//
+//   frame --OnMediaOpened / UpdatePosition / SetRange--> view
+//   view  --WM_APP+2 (play, every move) / WM_APP+3 (start, every move) /
+//           WM_APP+15 (end, once on release)--> frame
+//
+// The bar and the readout are drawn into back buffers made once at their
+// fixed sizes, through painters that stay open on them, so a playback tick
+// neither allocates nor reallocates anything.
+
+#include "platform/media_graph.h"
+#include "view/position_bar.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QRawFont>
+#include <QWidget>
+
+#include <array>
+
+class CChildView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CChildView(QWidget* parent = nullptr);
+    ~CChildView() override;
+
+    // Where the drag messages go: the main frame.
+    void SetFrameReceiver(QObject* frame) { m_frame = frame; }
+
+    // A medium has been opened: the range becomes the whole medium. The model
+    // answer is the frame's buffer (nullptr when the medium has none); the
+    // frame keeps it alive while the medium is open.
+    void OnMediaOpened(MediaTime duration, bool hasModelAnswer, bool hasRanges,
+                       const QString* modelAnswer);
+    // The medium is closed: ends a drag, empties the readout, greys both indicators.
+    void OnMediaClosed();
+    // The frame's playback tick: the readout always, the bar unless a marker is dragged.
+    void UpdatePosition(MediaTime position);
+    // The frame's copy of the play range; it shows at the next bar redraw.
+    void SetRange(MediaTime start, MediaTime end);
+
+    DragMarker IsDragging() const { return m_bar.Dragging(); }
+    const PositionBar& Bar() const { return m_bar; }
+    bool HasModelAnswerIndicator() const { return m_modelAnswerPresent; }
+    bool HasRangeListIndicator() const { return m_rangeListPresent; }
+    const QString* ModelAnswer() const { return m_modelAnswer; }
+
+    // The background of the view: the "backcl" colour with the focus, grey without.
+    QColor BackgroundColour() const;
+
+  protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+  private:
+    // Draws the bar into its buffer; from the frame's times unless a marker is dragged.
+    void DrawBar();
+    void DrawTime();
+    void PrepareTimeFont();
+    // Draws the bar and shows it.
+    void RedrawBar();
+    void EndDrag();
+    void SendFraction(AppMessage message);
+    const QImage& IndicatorImage(bool lit, const QImage& litImage) const;
+
+    PositionBar m_bar;
+    QPointer<QObject> m_frame;
+    bool m_focused = false;
+    bool m_modelAnswerPresent = false;
+    bool m_rangeListPresent = false;
+    const QString* m_modelAnswer = nullptr;
+    // A state change since the buffer was last drawn; the next paint draws it.
+    bool m_barStale = true;
+    bool m_timeStale = true;
+
+    QColor m_backColour;
+    QColor m_textColour;
+    // The readout is laid out by hand from glyphs looked up once: it holds
+    // only ASCII, and Qt's text layout would allocate on every tick.
+    QRawFont m_timeFont;
+    QGlyphRun m_timeGlyphs;
+    std::array<quint32, 128> m_glyphOfChar{};
+    std::array<qreal, 128> m_advanceOfChar{};
+    std::array<quint32, PositionBar::kMaxTimeText> m_timeGlyphIndexes{};
+    std::array<QPointF, PositionBar::kMaxTimeText> m_timeGlyphPositions{};
+    // The readout's top sits at the top of its bitmap.
+    qreal m_timeBaseline = 0;
+
+    // Indicators, already at their drawn size; markers at theirs.
+    QImage m_modelAnswerLit;
+    QImage m_rangeListLit;
+    QImage m_indicatorUnlit;
+    QImage m_startMarker;
+    QImage m_endMarker;
+    QImage m_playMarker;
+    QCursor m_startCursor;
+    QCursor m_endCursor;
+    QCursor m_playCursor;
+
+    QImage m_barBuffer;
+    QImage m_timeBuffer;
+    // Declared after their buffers: they end before the buffers go.
+    QPainter m_barPainter;
+    QPainter m_timePainter;
+};

@@ -1,0 +1,297 @@
+#include "test_world.h"
+#include "view/child_view.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr MediaTime kMinute = 60 * kMediaTimePerSecond;
+constexpr int kWidth = 1000; // W = 920: a fraction f puts a marker at left 5 + 920 f
+const QColor kWhite(255, 255, 255);
+const QColor kGrey(180, 180, 180);
+
+struct Sent {
+    int message;
+    double fraction;
+};
+
+// Stands in for the main frame: records every drag message with the fraction
+// it pointed at while the message was being handled.
+class FrameRecorder : public QObject {
+  public:
+    QList<Sent> sent;
+
+  protected:
+    bool event(QEvent* event) override {
+        AppMessageEvent* message = AppMessageEvent::From(event);
+        if (!message) return QObject::event(event);
+        sent.append({message->Message(), *reinterpret_cast<const double*>(message->WParam())});
+        return true;
+    }
+};
+
+bool IsGreyish(QColor colour) {
+    return qAbs(colour.red() - colour.green()) < 12 && qAbs(colour.green() - colour.blue()) < 12;
+}
+
+// Client y inside each marker's image band.
+int BandY(DragMarker marker) {
+    return marker == DragMarker::Start ? 60 : marker == DragMarker::End ? 140 : 110;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DragMarker)
+
+class TestChildView : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<TestWorld> m_world;
+    std::unique_ptr<QWidget> m_window;
+    CChildView* m_view = nullptr;
+    QLineEdit* m_elsewhere = nullptr;
+    std::unique_ptr<FrameRecorder> m_frame;
+
+    // The view with an 80-minute medium open, range 0 to the end, position 0, focused.
+    void OpenMedium() {
+        m_view->OnMediaOpened(80 * kMinute, false, false, nullptr);
+        m_view->UpdatePosition(0);
+        m_view->setFocus();
+        QTRY_VERIFY(m_view->hasFocus());
+    }
+    QImage Picture() { return m_view->grab().toImage(); }
+    int MarkerCentreX(DragMarker marker) { return m_view->Bar().MarkerLeft(marker) + 35; }
+
+  private slots:
+    void init() {
+        m_world = std::make_unique<TestWorld>();
+        m_window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(m_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new CChildView;
+        m_elsewhere = new QLineEdit;
+        layout->addWidget(m_view);
+        layout->addWidget(m_elsewhere);
+        m_view->setFixedSize(kWidth, 400);
+        m_frame = std::make_unique<FrameRecorder>();
+        m_view->SetFrameReceiver(m_frame.get());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void cleanup() {
+        m_window.reset();
+        m_frame.reset();
+        m_world.reset();
+    }
+
+    void viewTakesFocusWithoutAnInputMethod() {
+        QCOMPARE(m_view->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!m_view->testAttribute(Qt::WA_InputMethodEnabled));
+    }
+
+    void pressBeforeAnyMediumOnlyFocuses() {
+        m_elsewhere->setFocus();
+        QTRY_VERIFY(m_elsewhere->hasFocus());
+        QTest::mousePress(m_view, Qt::LeftButton, {}, QPoint(30, 110));
+        QTest::mouseMove(m_view, QPoint(400, 110));
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, QPoint(400, 110));
+        QVERIFY(m_view->hasFocus());
+        QCOMPARE(m_view->IsDragging(), DragMarker::None);
+        QVERIFY(m_frame->sent.isEmpty());
+        // The bar is the line alone: nothing at the play marker's resting place.
+        const QImage picture = Picture();
+        QCOMPARE(picture.pixelColor(20 + 20 + 100, 90), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(40, 115), kWhite);
+    }
+
+    void dragSendsTheMarkersMessages_data() {
+        QTest::addColumn<DragMarker>("marker");
+        QTest::addColumn<int>("moveMessage");
+        QTest::addColumn<int>("releaseMessage");
+        QTest::newRow("play: every move") << DragMarker::Play << int(WM_APP_DRAG_PLAY_MARKER) << 0;
+        QTest::newRow("start: every move")
+            << DragMarker::Start << int(WM_APP_DRAG_START_MARKER) << 0;
+        QTest::newRow("end: once, on release")
+            << DragMarker::End << 0 << int(WM_APP_DROP_END_MARKER);
+    }
+    void dragSendsTheMarkersMessages() {
+        QFETCH(DragMarker, marker);
+        QFETCH(int, moveMessage);
+        QFETCH(int, releaseMessage);
+        OpenMedium();
+        m_view->UpdatePosition(40 * kMinute); // play left 465
+        const int y = BandY(marker);
+        // Grab each marker 5 pixels right of its image's left edge.
+        const int press = m_view->Bar().MarkerLeft(marker) + 25;
+        QTest::mousePress(m_view, Qt::LeftButton, {}, QPoint(press, y));
+        QCOMPARE(m_view->IsDragging(), marker);
+        QCOMPARE(m_view->cursor().shape(), Qt::BitmapCursor);
+
+        // x - 5 - 24 = 230 is a quarter of the bar; 2000 is past its end.
+        QTest::mouseMove(m_view, QPoint(259, y));
+        QCOMPARE(m_view->Bar().MarkerLeft(marker), 234);
+        if (marker == DragMarker::Start) QCOMPARE(m_view->Bar().MarkerLeft(DragMarker::Play), 234);
+        QTest::mouseMove(m_view, QPoint(2000, y));
+        QCOMPARE(m_view->Bar().MarkerLeft(marker), 925);
+        // The readout keeps going, the dragged marker stays with the mouse.
+        m_view->UpdatePosition(41 * kMinute);
+        QCOMPARE(m_view->Bar().MarkerLeft(marker), 925);
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, QPoint(489, y));
+
+        QList<Sent> expected;
+        if (moveMessage) expected = {{moveMessage, 0.25}, {moveMessage, 1.0}};
+        if (releaseMessage) expected = {{releaseMessage, 0.5}};
+        QCOMPARE(m_frame->sent.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(m_frame->sent[i].message, expected[i].message);
+            QCOMPARE(m_frame->sent[i].fraction, expected[i].fraction);
+        }
+        QCOMPARE(m_view->IsDragging(), DragMarker::None);
+        QCOMPARE(m_view->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void focusLossCancelsADragSilently() {
+        OpenMedium();
+        QTest::mousePress(m_view, Qt::LeftButton, {}, QPoint(MarkerCentreX(DragMarker::End), 140));
+        QCOMPARE(m_view->IsDragging(), DragMarker::End);
+        QTest::mouseMove(m_view, QPoint(300, 140));
+        QCOMPARE(m_view->Bar().MarkerLeft(DragMarker::End), 265);
+
+        m_elsewhere->setFocus();
+        QTRY_VERIFY(!m_view->hasFocus());
+        QCOMPARE(m_view->IsDragging(), DragMarker::None);
+        QCOMPARE(m_view->cursor().shape(), Qt::ArrowCursor);
+        // Later moves and the release belong to no drag.
+        QTest::mouseMove(m_view, QPoint(500, 140));
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, QPoint(500, 140));
+        QVERIFY(m_frame->sent.isEmpty());
+
+        // The end marker is back at the unchanged range end, drawn there.
+        const QImage picture = Picture();
+        QCOMPARE(m_view->Bar().MarkerLeft(DragMarker::End), 925);
+        QVERIFY(!IsGreyish(picture.pixelColor(960, 145)));
+        QCOMPARE(picture.pixelColor(300, 145), kGrey);
+    }
+
+    void mediaClosedEndsADragAndEmptiesTheBar() {
+        OpenMedium();
+        QTest::mousePress(m_view, Qt::LeftButton, {}, QPoint(MarkerCentreX(DragMarker::Play), 110));
+        QCOMPARE(m_view->IsDragging(), DragMarker::Play);
+        m_view->OnMediaClosed();
+        QCOMPARE(m_view->IsDragging(), DragMarker::None);
+        QCOMPARE(m_view->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseMove(m_view, QPoint(500, 110));
+        QTest::mouseRelease(m_view, Qt::LeftButton, {}, QPoint(500, 110));
+        QVERIFY(m_frame->sent.isEmpty());
+
+        const QImage picture = Picture();
+        QCOMPARE(picture.pixelColor(40, 115), kWhite);  // no play marker
+        QCOMPARE(picture.pixelColor(960, 145), kWhite); // no end marker
+        for (int x = 90; x < 230; ++x) {                // an empty readout
+            for (int y = 20; y < 40; ++y)
+                QCOMPARE(picture.pixelColor(x, y), kWhite);
+        }
+    }
+
+    void rangeShowsAtTheNextBarRedraw() {
+        OpenMedium();
+        m_view->SetRange(20 * kMinute, 60 * kMinute);
+        m_view->UpdatePosition(30 * kMinute);
+        QCOMPARE(m_view->Bar().MarkerLeft(DragMarker::Start), 235);
+        QCOMPARE(m_view->Bar().MarkerLeft(DragMarker::End), 695);
+        QCOMPARE(m_view->Bar().MarkerLeft(DragMarker::Play), 350);
+        const QImage picture = Picture();
+        QCOMPARE(picture.pixelColor(255, 90), QColor(Qt::black)); // start tick on the line
+        QVERIFY(!IsGreyish(picture.pixelColor(270, 65)));         // start image
+        QVERIFY(!IsGreyish(picture.pixelColor(730, 145)));        // end image
+        QVERIFY(!IsGreyish(picture.pixelColor(385, 115)));        // play image
+    }
+
+    void rangeIndicatorFollowsTheMessage() {
+        OpenMedium();
+        const QPoint disc(64, 17); // inside the disc, above its letter
+        QVERIFY(IsGreyish(Picture().pixelColor(disc)));
+        QCOMPARE(SendAppMessage(m_view, WM_APP_RANGE_INDICATOR, 1), 0);
+        QVERIFY(m_view->HasRangeListIndicator());
+        QVERIFY(!IsGreyish(Picture().pixelColor(disc)));
+        SendAppMessage(m_view, WM_APP_RANGE_INDICATOR, 0);
+        QVERIFY(!m_view->HasRangeListIndicator());
+        QVERIFY(IsGreyish(Picture().pixelColor(disc)));
+    }
+
+    void indicatorsFollowTheOpenedMedium() {
+        m_view->OnMediaOpened(kMinute, true, true, nullptr);
+        QImage picture = Picture();
+        QVERIFY(!IsGreyish(picture.pixelColor(36, 17)));
+        QVERIFY(!IsGreyish(picture.pixelColor(64, 17)));
+        m_view->OnMediaClosed();
+        picture = Picture();
+        QVERIFY(IsGreyish(picture.pixelColor(36, 17)));
+        QVERIFY(IsGreyish(picture.pixelColor(64, 17)));
+    }
+
+    void backgroundFollowsTheFocus() {
+        OpenMedium();
+        m_view->UpdatePosition(75 * kMinute + 5 * kMediaTimePerSecond);
+        QCOMPARE(m_view->Bar().TimeText(), QStringView(u"75 : 05 / 80 : 00"));
+        const QList<QPoint> background = {{5, 5}, {500, 70}, {500, 160}, {228, 38}, {500, 300}};
+        QImage picture = Picture();
+        for (const QPoint& point : background)
+            QCOMPARE(picture.pixelColor(point), kWhite);
+
+        m_elsewhere->setFocus();
+        QTRY_VERIFY(!m_view->hasFocus());
+        picture = Picture();
+        for (const QPoint& point : background)
+            QCOMPARE(picture.pixelColor(point), kGrey);
+        // The readout is still written, in the text colour.
+        bool written = false;
+        for (int x = 90; x < 230 && !written; ++x) {
+            for (int y = 20; y < 40 && !written; ++y)
+                written = picture.pixelColor(x, y).value() < 90;
+        }
+        QVERIFY(written);
+    }
+
+    void nothingIsDrawnOutsideTheBand_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("lineFrom");
+        QTest::addColumn<int>("lineTo");
+        // The bar shows from client x 20 to Wc - 20 at most, the bitmap's 2400 pixels.
+        QTest::newRow("narrow: fixed line, cut at Wc - 20") << 180 << 40 << 159;
+        QTest::newRow("normal") << 1000 << 40 << 959;
+        QTest::newRow("wider than the bitmap") << 3000 << 40 << 2399;
+    }
+    void nothingIsDrawnOutsideTheBand() {
+        QFETCH(int, width);
+        QFETCH(int, lineFrom);
+        QFETCH(int, lineTo);
+        m_view->setFixedSize(width, 400);
+        QTRY_COMPARE(m_view->width(), width);
+        OpenMedium();
+        m_view->UpdatePosition(80 * kMinute);
+        const QImage picture = Picture();
+        QCOMPARE(picture.pixelColor(lineFrom, 90), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(lineTo, 90), QColor(Qt::black));
+        QCOMPARE(picture.pixelColor(lineFrom - 1, 90), kWhite);
+        // Everything but the indicators, the readout and the bar is background.
+        const QRegion drawn = QRegion(PositionBar::kModelAnswerIndicator) +
+                              PositionBar::kRangeListIndicator + PositionBar::TimeRect() +
+                              QRect(20, 50, qMin(width - 40, 2400), 115);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (drawn.contains(QPoint(x, y)) || picture.pixelColor(x, y) == kWhite) continue;
+                QFAIL(qPrintable(QStringLiteral("drawn at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestChildView)
+#include "test_child_view.moc"
