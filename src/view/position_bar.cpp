@@ -104,20 +104,15 @@ void PositionBar::PlaceMarkers() {
 }
 
 int PositionBar::MarkerLeft(DragMarker marker) const {
-    return const_cast<PositionBar*>(this)->LeftOf(marker);
+    return marker == DragMarker::Start ? m_startLeft
+           : marker == DragMarker::End ? m_endLeft
+                                       : m_playLeft;
 }
 
 int& PositionBar::LeftOf(DragMarker marker) {
-    switch (marker) {
-    case DragMarker::Start:
-        return m_startLeft;
-    case DragMarker::End:
-        return m_endLeft;
-    case DragMarker::Play:
-    case DragMarker::None:
-        break;
-    }
-    return m_playLeft;
+    return marker == DragMarker::Start ? m_startLeft
+           : marker == DragMarker::End ? m_endLeft
+                                       : m_playLeft;
 }
 
 std::array<PositionBar::MarkerDrawing, 3> PositionBar::Drawings() const {
