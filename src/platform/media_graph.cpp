@@ -1,0 +1,525 @@
+// MediaGraph on GStreamer's playbin.
+//
+//   filesrc ! decodebin ─┬─ audio-filter (joiner ! audioconvert ! scaletempo ! audioconvert)
+//                        │      ! volume ! audio-sink (pulsesink, or fakesink sync=true)
+//                        └─ videoconvert ! appsink (BGRx, newest frame only)
+//
+// Media time is GStreamer's nanoseconds / 100. Stop pauses; Run plays on.
+// GStreamer's threads only append bus messages to the inbox and post the
+// notification; the user-interface thread drains the inbox in GetEvent and
+// turns the messages into events, and performs the repeats there: a segment
+// seek makes the demuxer announce the end of the range ahead of the sink, so
+// the seek back to the range start is made while the sink still has audio to
+// play, and the next pass follows without a gap.
+
+#include "platform/media_graph.h"
+
+#include "platform/gst_audio_chain.h"
+#include "platform/gst_handles.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/audio/streamvolume.h>
+#include <gst/video/video.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// DirectShow's code for an error that stopped playback.
+constexpr long kEcErrorAbort = 3;
+// A file that has not prerolled by then is not one we can play.
+constexpr auto kPrerollTimeout = std::chrono::seconds(5);
+constexpr long kSilentVolume = -10000;
+
+// playbin's GstPlayFlags: video, audio and a volume of our own, but neither
+// subtitles nor a visualisation for audio-only files.
+constexpr guint kPlayFlags = (1u << 0) | (1u << 1) | (1u << 4);
+
+gint64 ToNanoseconds(MediaTime time) { return time * 100; }
+MediaTime FromNanoseconds(gint64 nanoseconds) { return nanoseconds / 100; }
+
+// What GStreamer's threads may touch: the bus messages we act on, queued for
+// the user-interface thread, and the receiver of the notification.
+class Inbox {
+public:
+    void SetReceiver(QObject* receiver, AppMessage message, LPARAM instance) {
+        std::lock_guard lock(m_mutex);
+        m_receiver = receiver;
+        m_message = message;
+        m_instance = instance;
+    }
+
+    void Post(GstMessage* message) {
+        std::lock_guard lock(m_mutex);
+        const GstMessageType type = GST_MESSAGE_TYPE(message);
+        m_messages.emplace_back(gst_message_ref(message));
+        m_arrived.notify_all();
+        if (m_receiver && type != GST_MESSAGE_ASYNC_DONE) {
+            PostAppMessage(m_receiver, m_message, 0, m_instance);
+        }
+    }
+
+    // Forgets the ends of passes that a flush has overtaken.
+    void DiscardEnds() {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_messages, [](const GstMessagePtr& message) {
+            return GST_MESSAGE_TYPE(message.get()) & (GST_MESSAGE_EOS | GST_MESSAGE_SEGMENT_DONE);
+        });
+    }
+
+    std::deque<GstMessagePtr> Take() {
+        std::lock_guard lock(m_mutex);
+        return std::exchange(m_messages, {});
+    }
+
+    // Waits, within the limit, for a message of one of the types, and takes it;
+    // the messages before it stay queued in their order.
+    GstMessagePtr TakeFirstOf(GstMessageType types, std::chrono::milliseconds limit) {
+        std::unique_lock lock(m_mutex);
+        GstMessagePtr found;
+        m_arrived.wait_for(lock, limit, [&] {
+            for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+                if (GST_MESSAGE_TYPE(it->get()) & types) {
+                    found = std::move(*it);
+                    m_messages.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::deque<GstMessagePtr> m_messages;
+    QObject* m_receiver = nullptr;
+    AppMessage m_message = WM_APP_MEDIA_EVENT;
+    LPARAM m_instance = 0;
+};
+
+// Every message also stays on the bus, which the user-interface thread empties:
+// dropping them here instead leaves references to the pipeline behind.
+GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer inbox) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_SEGMENT_DONE:
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_ASYNC_DONE:
+        static_cast<Inbox*>(inbox)->Post(message);
+        break;
+    default:
+        break;
+    }
+    return GST_BUS_PASS;
+}
+
+void EmptyBus(GstBus* bus) {
+    while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
+}
+
+// The newest decoded picture, handed over by the video sink's thread.
+class FrameSlot {
+public:
+    void SetReceiver(QObject* receiver) {
+        std::lock_guard lock(m_mutex);
+        m_receiver = receiver;
+    }
+
+    void Store(GstSample* sample) {
+        std::lock_guard lock(m_mutex);
+        m_sample.reset(sample);
+        if (m_receiver) QCoreApplication::postEvent(m_receiver, new QEvent(kVideoFrameReady));
+    }
+
+    void Clear() {
+        std::lock_guard lock(m_mutex);
+        m_sample.reset();
+    }
+
+    QImage Image() const {
+        std::lock_guard lock(m_mutex);
+        if (!m_sample) return {};
+        GstVideoInfo info;
+        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(m_sample.get()))) return {};
+        GstVideoFrame frame;
+        if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(m_sample.get()),
+                                 GST_MAP_READ)) {
+            return {};
+        }
+        QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                     GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
+        QImage copy = image.copy();
+        gst_video_frame_unmap(&frame);
+        return copy;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    GstSamplePtr m_sample;
+    QObject* m_receiver = nullptr;
+};
+
+GstFlowReturn OnNewSample(GstAppSink* sink, gpointer slot) {
+    if (GstSample* sample = gst_app_sink_pull_sample(sink)) static_cast<FrameSlot*>(slot)->Store(sample);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer slot) {
+    if (GstSample* sample = gst_app_sink_pull_preroll(sink)) static_cast<FrameSlot*>(slot)->Store(sample);
+    return GST_FLOW_OK;
+}
+
+GstElementPtr MakeVideoSink(FrameSlot& slot) {
+    GstElementPtr sink = MakeElement("appsink");
+    if (!sink) return {};
+    // QImage::Format_RGB32 is 0xffRRGGBB in native order.
+    GstCapsPtr caps(gst_caps_from_string(Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+                                             ? "video/x-raw,format=BGRx"
+                                             : "video/x-raw,format=xRGB"));
+    g_object_set(sink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE, "sync", TRUE,
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnNewSample;
+    callbacks.new_preroll = OnNewPreroll;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, &slot, nullptr);
+    return sink;
+}
+
+QSize NegotiatedSize(GstElement* videoSink) {
+    GstPadPtr pad(gst_element_get_static_pad(videoSink, "sink"));
+    GstCapsPtr caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    GstVideoInfo info;
+    if (!caps || !gst_video_info_from_caps(&info, caps.get())) return {0, 0};
+    return {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
+}
+
+// An MP3 without a Xing or Info header tells its length only once it has
+// played a while; until then its nominal bitrate gives it (exactly, when the
+// bitrate is constant).
+gint64 DurationFromBitrate(GstElement* playbin, qint64 fileBytes) {
+    GstTagList* rawTags = nullptr;
+    g_signal_emit_by_name(playbin, "get-audio-tags", 0, &rawTags);
+    if (!rawTags) return 0;
+    guint bitrate = 0;
+    if (!gst_tag_list_get_uint(rawTags, GST_TAG_BITRATE, &bitrate)) {
+        gst_tag_list_get_uint(rawTags, GST_TAG_NOMINAL_BITRATE, &bitrate);
+    }
+    gst_tag_list_unref(rawTags);
+    if (bitrate == 0) return 0;
+    return static_cast<gint64>(gst_util_uint64_scale(static_cast<guint64>(fileBytes) * 8, GST_SECOND, bitrate));
+}
+
+} // namespace
+
+AudioOutput DefaultAudioOutput() {
+    return qgetenv("TALVANE_AUDIO_SINK") == "null" ? AudioOutput::Null : AudioOutput::SoundServer;
+}
+
+struct MediaGraph::Impl {
+    explicit Impl(AudioOutput output) : m_output(output) {}
+    ~Impl() { Close(); }
+
+    bool Render(const QString& path);
+    void Close();
+    bool Seek(MediaTime from);
+    void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
+    MediaTime Position();
+    void Drain();
+
+    AudioOutput m_output;
+    Inbox m_inbox;
+    FrameSlot m_frames;
+    GstElementPtr m_playbin;
+    GstElementPtr m_audioSink;
+    GstElementPtr m_videoSink;
+    GstBusPtr m_bus;
+    std::deque<MediaEvent> m_events;
+
+    bool m_hasAudio = false;
+    QSize m_videoSize{0, 0};
+    MediaTime m_duration = 0;
+    MediaTime m_repeatFrom = 0;
+    MediaTime m_stop = 0;
+    double m_rate = 1.0;
+    bool m_repeatArmed = false;
+
+    std::optional<MediaTime> m_seekTarget;      // reported until the seek has prerolled
+    bool m_completed = false;                   // rests at the stop position
+    bool m_passJoined = false;                  // a repeat without flush since the last seek
+    MediaTime m_lastPosition = 0;
+};
+
+bool MediaGraph::Impl::Render(const QString& path) {
+    Close();
+    EnsureGstInitialised();
+    const QFileInfo file(path);
+    if (!file.isFile()) return false;
+    GError* rawError = nullptr;
+    GCharPtr uri(gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(),
+                                     &rawError));
+    GErrorPtr error(rawError);
+    if (!uri) return false;
+
+    m_playbin = MakeElement("playbin");
+    m_audioSink = MakeAudioSink(m_output);
+    m_videoSink = MakeVideoSink(m_frames);
+    GstElementPtr filter = MakeAudioFilter();
+    if (!m_playbin || !m_audioSink || !m_videoSink) {
+        Close();
+        return false;
+    }
+    g_object_set(m_playbin.get(), "uri", uri.get(), "flags", kPlayFlags, "audio-sink",
+                 m_audioSink.get(), "video-sink", m_videoSink.get(), nullptr);
+    if (filter) g_object_set(m_playbin.get(), "audio-filter", filter.get(), nullptr);
+    m_bus.reset(gst_element_get_bus(m_playbin.get()));
+    gst_bus_set_sync_handler(m_bus.get(), OnBusMessage, &m_inbox, nullptr);
+
+    if (gst_element_set_state(m_playbin.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        Close();
+        return false;
+    }
+    GstMessagePtr settled = m_inbox.TakeFirstOf(
+        static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR), kPrerollTimeout);
+    if (!settled || GST_MESSAGE_TYPE(settled.get()) == GST_MESSAGE_ERROR) {
+        Close();
+        return false;
+    }
+    gint audioStreams = 0;
+    gint videoStreams = 0;
+    g_object_get(m_playbin.get(), "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    gint64 duration = 0;
+    if (!gst_element_query_duration(m_playbin.get(), GST_FORMAT_TIME, &duration)) {
+        duration = DurationFromBitrate(m_playbin.get(), file.size());
+    }
+    if (audioStreams + videoStreams == 0 || duration <= 0) {
+        Close();
+        return false;
+    }
+    m_hasAudio = audioStreams > 0;
+    m_videoSize = videoStreams > 0 ? NegotiatedSize(m_videoSink.get()) : QSize(0, 0);
+    m_duration = FromNanoseconds(duration);
+    m_stop = m_duration;
+    return true;
+}
+
+void MediaGraph::Impl::Close() {
+    if (m_playbin) gst_element_set_state(m_playbin.get(), GST_STATE_NULL);
+    if (m_bus) {
+        gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
+        EmptyBus(m_bus.get());
+    }
+    m_bus.reset();
+    m_playbin.reset();
+    m_audioSink.reset();
+    m_videoSink.reset();
+    m_inbox.Take();
+    m_frames.Clear();
+    m_events.clear();
+    m_hasAudio = false;
+    m_videoSize = {0, 0};
+    m_duration = 0;
+    m_repeatFrom = 0;
+    m_stop = 0;
+    m_rate = 1.0;
+    m_seekTarget.reset();
+    m_completed = false;
+    m_passJoined = false;
+    m_lastPosition = 0;
+}
+
+
+// A seek that does not flush: the new segment queues up behind the audio
+// already on its way to the sink.
+void MediaGraph::Impl::QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to) {
+    gst_element_seek(m_playbin.get(), rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                     ToNanoseconds(from), GST_SEEK_TYPE_SET, ToNanoseconds(to));
+}
+
+// A flushing seek from `from` to the stop position. Always a segment seek: its
+// end then arrives as SEGMENT_DONE while the sink still has audio to play, in
+// time to join the next pass on, or to let the sink play out if the repeat is
+// not armed by then.
+bool MediaGraph::Impl::Seek(MediaTime from) {
+    from = std::clamp<MediaTime>(from, 0, m_stop);
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE |
+                                                 GST_SEEK_FLAG_SEGMENT);
+    if (!gst_element_seek(m_playbin.get(), m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                          ToNanoseconds(from), GST_SEEK_TYPE_SET, ToNanoseconds(m_stop))) {
+        return false;
+    }
+    // The flush is over when the seek returns: every end of a pass queued by
+    // now belongs to the playback it replaced.
+    m_inbox.DiscardEnds();
+    m_seekTarget = from;
+    m_lastPosition = from;
+    m_completed = false;
+    m_passJoined = false;
+    return true;
+}
+
+MediaTime MediaGraph::Impl::Position() {
+    EmptyBus(m_bus.get());
+    if (m_seekTarget) {
+        GstState state;
+        GstState pending;
+        if (gst_element_get_state(m_playbin.get(), &state, &pending, 0) ==
+            GST_STATE_CHANGE_ASYNC) {
+            return *m_seekTarget;
+        }
+        m_seekTarget.reset();
+    }
+    if (m_completed) return m_stop;
+    gint64 nanoseconds = 0;
+    GstElement* source = m_hasAudio ? m_audioSink.get() : m_playbin.get();
+    if (!gst_element_query_position(source, GST_FORMAT_TIME, &nanoseconds)) return m_lastPosition;
+    MediaTime position = std::max<MediaTime>(FromNanoseconds(nanoseconds), 0);
+    if (m_passJoined) {
+        // The audio of joined passes runs on past the stop position (see the
+        // joiner in the audio filter): fold it back into the range.
+        if (m_hasAudio && position > m_stop && m_repeatFrom < m_stop) {
+            position = m_repeatFrom + (position - m_stop) % (m_stop - m_repeatFrom);
+        }
+        // A video sink takes the next pass's segment a frame before it shows
+        // it, and rests at the range start until then.
+        if (!m_hasAudio && position < m_lastPosition && position <= m_repeatFrom) {
+            position = m_lastPosition;
+        }
+    }
+    m_lastPosition = std::min(position, m_stop);
+    return m_lastPosition;
+}
+
+void MediaGraph::Impl::Drain() {
+    EmptyBus(m_bus.get());
+    for (GstMessagePtr& message : m_inbox.Take()) {
+        switch (GST_MESSAGE_TYPE(message.get())) {
+        case GST_MESSAGE_EOS:
+            if (m_repeatArmed) {
+                // A pass that began before any seek ends in EOS: start again with a flush.
+                Seek(m_repeatFrom);
+                m_events.push_back({EC_REPEATED, 0, 0});
+            } else {
+                m_completed = true;
+                m_events.push_back({EC_COMPLETE, 0, 0});
+            }
+            break;
+        case GST_MESSAGE_SEGMENT_DONE:
+            if (m_repeatArmed) {
+                QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                         m_repeatFrom, m_stop);
+                m_passJoined = true;
+                m_events.push_back({EC_REPEATED, 0, 0});
+            } else {
+                // Disarmed during the pass: an empty segment at the stop position
+                // lets the sink play out what it holds and then report the end.
+                QueueSeek(m_rate, GST_SEEK_FLAG_ACCURATE, m_stop, m_stop);
+            }
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError* rawError = nullptr;
+            gst_message_parse_error(message.get(), &rawError, nullptr);
+            GErrorPtr error(rawError);
+            qWarning("media graph: %s", error ? error->message : "unknown error");
+            m_events.push_back({kEcErrorAbort, 0, 0});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+MediaGraph::MediaGraph(AudioOutput output) : m_impl(std::make_unique<Impl>(output)) {}
+
+MediaGraph::~MediaGraph() = default;
+
+bool MediaGraph::RenderFile(const QString& path) { return m_impl->Render(path); }
+
+bool MediaGraph::Run() {
+    return m_impl->m_playbin &&
+           gst_element_set_state(m_impl->m_playbin.get(), GST_STATE_PLAYING) !=
+               GST_STATE_CHANGE_FAILURE;
+}
+
+bool MediaGraph::Stop() {
+    return m_impl->m_playbin &&
+           gst_element_set_state(m_impl->m_playbin.get(), GST_STATE_PAUSED) !=
+               GST_STATE_CHANGE_FAILURE;
+}
+
+std::optional<MediaTime> MediaGraph::GetDuration() const {
+    if (!m_impl->m_playbin) return std::nullopt;
+    return m_impl->m_duration;
+}
+
+bool MediaGraph::GetPositions(MediaTime& current, MediaTime& stop) const {
+    if (!m_impl->m_playbin) return false;
+    current = m_impl->Position();
+    stop = m_impl->m_stop;
+    return true;
+}
+
+bool MediaGraph::SetPositions(MediaTime current, Positioning currentFlags, MediaTime stop,
+                              Positioning stopFlags) {
+    Impl& impl = *m_impl;
+    if (!impl.m_playbin) return false;
+    if (currentFlags == Positioning::None && stopFlags == Positioning::None) return true;
+    const MediaTime from =
+        currentFlags == Positioning::Absolute ? current : impl.Position();
+    if (stopFlags == Positioning::Absolute) impl.m_stop = std::clamp<MediaTime>(stop, 0, impl.m_duration);
+    return impl.Seek(from);
+}
+
+bool MediaGraph::SetRate(double rate) {
+    Impl& impl = *m_impl;
+    if (rate <= 0.0) return false;
+    impl.m_rate = rate;
+    if (!impl.m_playbin) return true;
+    return impl.Seek(impl.Position());
+}
+
+bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
+    if (!m_impl->m_playbin) return false;
+    const double linear =
+        hundredthsOfDecibel <= kSilentVolume
+            ? 0.0
+            : gst_stream_volume_convert_volume(GST_STREAM_VOLUME_FORMAT_DB,
+                                               GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                               std::min(hundredthsOfDecibel, 0L) / 100.0);
+    g_object_set(m_impl->m_playbin.get(), "volume", linear, nullptr);
+    return true;
+}
+
+void MediaGraph::SetSeamlessRepeat(bool armed, MediaTime from) {
+    m_impl->m_repeatArmed = armed;
+    m_impl->m_repeatFrom = std::max<MediaTime>(from, 0);
+}
+
+bool MediaGraph::SetNotifyWindow(QObject* receiver, AppMessage message, LPARAM instance) {
+    m_impl->m_inbox.SetReceiver(receiver, message, instance);
+    return true;
+}
+
+std::optional<MediaEvent> MediaGraph::GetEvent() {
+    Impl& impl = *m_impl;
+    if (impl.m_playbin) impl.Drain();
+    if (impl.m_events.empty()) return std::nullopt;
+    MediaEvent event = impl.m_events.front();
+    impl.m_events.pop_front();
+    return event;
+}
+
+QSize MediaGraph::NativeVideoSize() const { return m_impl->m_videoSize; }
+
+QImage MediaGraph::CurrentVideoFrame() const { return m_impl->m_frames.Image(); }
+
+void MediaGraph::SetVideoFrameReceiver(QObject* receiver) { m_impl->m_frames.SetReceiver(receiver); }
