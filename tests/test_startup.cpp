@@ -3,6 +3,7 @@
 #include "app/main_frame.h"
 #include "app/settings.h"
 #include "files/media_file_list.h"
+#include "media_fixtures.h"
 #include "platform/utf16_text_file.h"
 #include "test_world.h"
 
@@ -74,8 +75,8 @@ private slots:
     void startUpRestoresTheLastPathAndRefusesASecondCopy() {
         WriteSetting(Setting::kVersion, 160);
         const QString folder = m_world->Path(QStringLiteral("music"));
-        WriteBytes(folder + QStringLiteral("/b.wav"), "x");
-        WriteBytes(folder + QStringLiteral("/sub/a.wav"), "x");
+        MakeToneWav(folder, QStringLiteral("b.wav"), 0.5);
+        MakeToneWav(folder + QStringLiteral("/sub"), QStringLiteral("a.wav"), 0.5);
         WriteSetting(Setting::kLastPath, folder);
         WriteSetting(Setting::kLastSubSeek, 0);
         {

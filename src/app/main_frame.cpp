@@ -1,33 +1,327 @@
 #include "app/main_frame.h"
 
+#include "answers/model_answer_file.h"
+#include "app/command_ids.h"
+#include "app/command_table.h"
 #include "app/data_folder.h"
+#include "app/focus_cycle.h"
 #include "app/settings.h"
+#include "app/visual_styles.h"
 #include "files/extension_list.h"
 #include "files/folder_scan.h"
 #include "files/media_file_list.h"
+#include "files/sidecar_paths.h"
+#include "platform/message_box.h"
+#include "playback/video_view.h"
+#include "view/child_view.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
 
-CMainFrame::CMainFrame() : m_fileList(new MediaFileList(this)) {
-    setWindowTitle(QStringLiteral("タルヴァン"));
+namespace {
+
+const QString kTitle = QStringLiteral("タルヴァン");
+constexpr QSize kFrameSize(900, 600);
+constexpr QSize kPaneSize(200, 200);
+// X11 modifier bits of the lock keys, as carried in a key event's native modifiers.
+constexpr quint32 kCapsLockBit = 0x02;
+constexpr quint32 kNumLockBit = 0x10;
+
+const QColor kCurrentRow(255, 255, 0);
+const QColor kEvenRow(253, 241, 249);
+const QColor kOddRow(254, 196, 251);
+
+} // namespace
+
+CMainFrame::CMainFrame()
+    : m_commands(new CommandTable(this)), m_fileList(new MediaFileList(this)),
+      m_playback(new Playback(*this, DefaultAudioOutput())), m_view(new CChildView(this)),
+      m_videoView(new CVideoView), m_fileListControl(new QListWidget),
+      m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
+    m_playback->setParent(this);
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(900, 600);
+    resize(kFrameSize);
+    SetVisualStyle(m_looks);
+
+    m_view->setObjectName(QStringLiteral("MainView"));
+    m_view->SetFrameReceiver(this);
+    setCentralWidget(m_view);
+
+    BuildCommands();
+    BuildMenus();
+    BuildToolbar();
+    BuildStatusBar();
+
+    m_playback->Controller().LoadSettings();
+    m_playback->Player().SetFileVolumeAttenuation(MediaPlayer::kLongestAttenuation -
+                                                  ReadSetting(Setting::kFileVolume));
+    m_titleShowsFileName = IsNotZero(Setting::kTitleCaption);
+    m_confirmOverwrite = IsNotZero(Setting::kModelOverwrite);
+
+    BuildPanes();
+    m_videoView->SetFrameReceiver(this);
     m_fileList->Extensions() = LoadExtensionList(DataFolderPath());
+    connect(m_fileList, &MediaFileList::FilesChanged, this, &CMainFrame::ShowFileList);
+    connect(m_fileList, &MediaFileList::CurrentFileChanged, this, &CMainFrame::ShowFileList);
+
+    restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
+    setAcceptDrops(true);
+    qApp->installEventFilter(this);
+    m_commands->RefreshStates();
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    m_playback->Player().CloseMedia(false);
     SaveExtensionList(DataFolderPath(), m_fileList->Extensions());
     WriteSetting(Setting::kLastPath, m_fileList->ScannedPath());
 }
 
-bool CMainFrame::OpenPath(const QString& path, std::optional<bool> withSubfolders) {
+void CMainFrame::BuildStatusBar() {
+    statusBar()->showMessage(QStringLiteral("Ready"));
+    m_capsLock = new QLabel(QStringLiteral("CAP"));
+    m_numLock = new QLabel(QStringLiteral("NUM"));
+    for (QLabel* indicator : {m_capsLock, m_numLock}) {
+        indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance(indicator->text()) + 8);
+        indicator->setAlignment(Qt::AlignCenter);
+        statusBar()->addPermanentWidget(indicator);
+    }
+    RefreshLockIndicators(0);
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty()) statusBar()->showMessage(QStringLiteral("Ready"));
+    });
+}
+
+void CMainFrame::RefreshLockIndicators(quint32 nativeModifiers) {
+    m_capsLock->setEnabled(nativeModifiers & kCapsLockBit);
+    m_numLock->setEnabled(nativeModifiers & kNumLockBit);
+}
+
+void CMainFrame::BuildPanes() {
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
+    const auto makePane = [this](const QString& caption, QWidget* content, Qt::DockWidgetArea area) {
+        auto* pane = new QDockWidget(caption, this);
+        pane->setObjectName(caption);
+        pane->setAllowedAreas(Qt::AllDockWidgetAreas);
+        pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
+        content->setMinimumSize(40, 40);
+        pane->setWidget(content);
+        addDockWidget(area, pane);
+        resizeDocks({pane}, {kPaneSize.width()}, Qt::Horizontal);
+        return pane;
+    };
+    auto* favorites = new QListWidget;
+    favorites->setObjectName(QStringLiteral("FavoriteList"));
+    auto* ranges = new QListWidget;
+    ranges->setObjectName(QStringLiteral("RangeListControl"));
+    m_fileListControl->setObjectName(QStringLiteral("FileListControl"));
+    QDockWidget* favoritePane = makePane(QStringLiteral("Favorite"), favorites, Qt::RightDockWidgetArea);
+    QDockWidget* fileListPane = makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea);
+    QDockWidget* videoPane = makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea);
+    QDockWidget* rangeListPane = makePane(QStringLiteral("RangeList"), ranges, Qt::LeftDockWidgetArea);
+    splitDockWidget(favoritePane, videoPane, Qt::Vertical);
+    splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
+
+    connect(m_fileListControl, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QString path = item->data(Qt::UserRole).toString();
+        m_fileList->SetCurrentFile(path);
+        SendAppMessage(this, WM_APP_OPEN_FILE, 0, PointerParam(&path));
+    });
+}
+
+void CMainFrame::ShowFileList() {
+    const QStringList& files = m_fileList->Files();
+    if (m_fileListControl->count() != files.size()) {
+        m_fileListControl->clear();
+        for (const QString& path : files) {
+            auto* item = new QListWidgetItem(FileNameOf(path), m_fileListControl);
+            item->setData(Qt::UserRole, path);
+        }
+    }
+    for (int row = 0; row < m_fileListControl->count(); ++row) {
+        QListWidgetItem* item = m_fileListControl->item(row);
+        if (item->data(Qt::UserRole).toString() != files[row]) {
+            item->setText(FileNameOf(files[row]));
+            item->setData(Qt::UserRole, files[row]);
+        }
+        const bool current = files[row] == m_fileList->CurrentFile();
+        item->setBackground(current ? kCurrentRow : row % 2 == 0 ? kEvenRow : kOddRow);
+        if (current) m_fileListControl->scrollToItem(item);
+    }
+}
+
+QDockWidget* CMainFrame::Pane(const QString& caption) const { return findChild<QDockWidget*>(caption); }
+
+bool CMainFrame::OnCommand(int id) { return m_commands->OnCommand(id); }
+
+bool CMainFrame::IsOpen() const { return m_playback->Player().IsOpen(); }
+
+void CMainFrame::OpenPath(const QString& path, std::optional<bool> withSubfolders) {
     const bool subfolders = withSubfolders.value_or(IsOne(Setting::kSubSeek));
     WriteSetting(Setting::kLastSubSeek, subfolders ? 1 : 0);
-    return ScanPath(*m_fileList, path, subfolders, this);
+    if (!ScanPath(*m_fileList, path, subfolders, this)) return;
+    if (!m_fileList->Files().isEmpty()) OpenMedia(m_fileList->CurrentFile());
 }
 
 void CMainFrame::RestoreLastPath() {
     const QString lastPath = ReadSetting(Setting::kLastPath);
     if (lastPath.isEmpty() || !QFileInfo::exists(lastPath)) return;
-    ScanPath(*m_fileList, lastPath, IsOne(Setting::kLastSubSeek), this);
+    if (ScanPath(*m_fileList, lastPath, IsOne(Setting::kLastSubSeek), this) && !m_fileList->Files().isEmpty()) {
+        OpenMedia(m_fileList->CurrentFile());
+    }
+}
+
+bool CMainFrame::OpenMedia(const QString& path) {
+    const bool opened = m_playback->Player().OpenMedia(path);
+    m_commands->RefreshStates();
+    return opened;
+}
+
+void CMainFrame::MoveFocus(bool forward) {
+    const auto place = [this](QWidget* focused) {
+        const auto within = [focused](QWidget* pane) {
+            return pane && pane->isVisible() && focused && (focused == pane || pane->isAncestorOf(focused));
+        };
+        if (focused == m_view) return FocusPlace::MainView;
+        if (within(Pane(QStringLiteral("Favorite")))) return FocusPlace::Favorites;
+        if (within(Pane(QStringLiteral("FileList")))) return FocusPlace::FileList;
+        if (within(Pane(QStringLiteral("RangeList")))) return FocusPlace::RangeList;
+        return FocusPlace::Other;
+    };
+    const auto visible = [this](const char* caption) {
+        QDockWidget* pane = Pane(QString::fromLatin1(caption));
+        return pane && pane->isVisible();
+    };
+    const VisiblePanes panes{visible("Favorite"), visible("FileList"), visible("RangeList")};
+    const FocusPlace target = NextFocusPlace(place(QApplication::focusWidget()), panes, forward);
+    QWidget* to = m_view;
+    if (target == FocusPlace::Favorites) to = Pane(QStringLiteral("Favorite"))->widget();
+    if (target == FocusPlace::FileList) to = m_fileListControl;
+    if (target == FocusPlace::RangeList) to = Pane(QStringLiteral("RangeList"))->widget();
+    if (to == m_fileListControl) {
+        const qsizetype row = m_fileList->Files().indexOf(m_fileList->CurrentFile());
+        if (row >= 0) m_fileListControl->setCurrentRow(static_cast<int>(row));
+    }
+    to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool CMainFrame::event(QEvent* event) {
+    AppMessageEvent* message = AppMessageEvent::From(event);
+    if (!message) {
+        if (event->type() == kVideoFrameReady) {
+            m_videoView->update();
+            return true;
+        }
+        return QMainWindow::event(event);
+    }
+    if (m_playback->HandleMessage(*message)) {
+        m_commands->RefreshStates();
+        return true;
+    }
+    switch (message->Message()) {
+    case WM_COMMAND_MESSAGE: OnCommand(static_cast<int>(message->WParam())); return true;
+    case WM_APP_OPEN_FAVORITE:
+        OpenPath(*ParamPointer<const QString>(message->LParam()), message->WParam() != 0);
+        return true;
+    case WM_APP_OPEN_FILE: OpenMedia(*ParamPointer<const QString>(message->LParam())); return true;
+    case WM_APP_CLOSE_MEDIA:
+        m_playback->Player().CloseMedia(true);
+        m_view->update();
+        m_commands->RefreshStates();
+        return true;
+    case WM_APP_VIDEO_RESIZED: m_videoView->update(); return true;
+    case WM_APP_REPAINT_VIDEO: {
+        QImage picture;
+        if (IsOpen() && !m_playback->Player().VideoSize().isEmpty()) {
+            picture = m_playback->Player().Graph().CurrentVideoFrame();
+        }
+        PaintVideo(*reinterpret_cast<QPainter*>(message->WParam()), m_videoView->rect(), picture);
+        return true;
+    }
+    default: return QMainWindow::event(event);
+    }
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        RefreshLockIndicators(static_cast<QKeyEvent*>(event)->nativeModifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
+    WriteWorkspaceState(QStringLiteral("MainFrame"), saveState());
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    event->acceptProposedAction();
+    OpenDropped(event->mimeData()->urls());
+}
+
+void CMainFrame::OpenDropped(const QList<QUrl>& urls) {
+    if (urls.size() != 1) {
+        ShowAppMessage(QStringLiteral("１ファイル ｏｒ １フォルダのみドロップしてください"), this);
+        return;
+    }
+    OpenPath(urls.first().toLocalFile(), std::nullopt);
+}
+
+void CMainFrame::SetTitleFor(const QString& mediaPath) {
+    setWindowTitle(m_titleShowsFileName && !mediaPath.isEmpty()
+                       ? FileNameOf(mediaPath) + QStringLiteral(" - ") + kTitle
+                       : kTitle);
+}
+
+// The playback part's windows.
+
+bool CMainFrame::IsDragging() { return m_view->IsDragging() != DragMarker::None; }
+
+void CMainFrame::UpdatePosition(MediaTime position) { m_view->UpdatePosition(position); }
+
+void CMainFrame::ShowRange(MediaTime start, MediaTime end) { m_view->SetRange(start, end); }
+
+std::optional<QString> CMainFrame::NextFile() { return m_fileList->NextFile(); }
+
+std::optional<QString> CMainFrame::PreviousFile() { return m_fileList->PreviousFile(); }
+
+bool CMainFrame::HasValidExtension(const QString& path) { return m_fileList->HasValidExtension(path); }
+
+void CMainFrame::MediaOpened() {
+    MediaPlayer& player = m_playback->Player();
+    SetTitleFor(player.MediaPath());
+    m_modelAnswer = ReadModelAnswerFile(player.ModelAnswerPath());
+    if (!m_modelAnswer) m_testMode = false;
+    m_view->OnMediaOpened(player.Duration(), m_modelAnswer.has_value(), false,
+                          m_modelAnswer ? &*m_modelAnswer : nullptr);
+    player.Graph().SetVideoFrameReceiver(this);
+    m_videoView->update();
+    ShowFileList();
+}
+
+void CMainFrame::MediaRenderFailed() {
+    m_testMode = false;
+    m_videoView->update();
+}
+
+void CMainFrame::MediaClosed(bool reset) {
+    if (m_titleShowsFileName) setWindowTitle(kTitle);
+    m_modelAnswer.reset();
+    if (reset) m_view->OnMediaClosed();
+    m_videoView->update();
 }

@@ -1,24 +1,105 @@
 #pragma once
+// The program's one top-level window: menu bar, toolbar, status bar, the main
+// view as its client area and four dockable panes. It owns the playback part
+// and runs every command through its command table.
+
+#include "playback/playback.h"
 
 #include <QMainWindow>
+#include <QUrl>
 
+#include <optional>
+
+class CChildView;
+class CommandTable;
+class CVideoView;
 class MediaFileList;
+class QDockWidget;
+class QLabel;
+class QListWidget;
+class QToolBar;
 
-// The program's one top-level window.
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private PlaybackHost {
     Q_OBJECT
 public:
     CMainFrame();
     ~CMainFrame() override;
 
     MediaFileList& FileList() { return *m_fileList; }
+    Playback& PlaybackPart() { return *m_playback; }
+    CommandTable& Commands() { return *m_commands; }
+    CChildView* MainView() const { return m_view; }
+
+    // Every route of a command ends here; a disabled command does nothing.
+    bool OnCommand(int id);
 
     // Opens a folder or file: scans it and opens its first medium.
     // `withSubfolders` empty means that the setting "subseek" decides.
-    bool OpenPath(const QString& path, std::optional<bool> withSubfolders);
-    // Scans the path that was open at the last end, when it still exists.
+    void OpenPath(const QString& path, std::optional<bool> withSubfolders);
+    // Scans the path that was open at the last end, when it still exists, and opens its first file.
     void RestoreLastPath();
+    // Opens one medium and makes it the file list's current file.
+    bool OpenMedia(const QString& path);
+
+    // Files and folders dropped on the window: exactly one is opened.
+    void OpenDropped(const QList<QUrl>& urls);
+
+    // The panes, by their captions: "FileList", "Favorite", "RangeList", "Video".
+    QDockWidget* Pane(const QString& caption) const;
+    // Tab and Shift+Tab.
+    void MoveFocus(bool forward);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Built in main_frame_commands.cpp.
+    void BuildCommands();
+    void BuildMenus();
+    void BuildToolbar();
+    void OpenDialog();
+    void OpenHelpDocument(const QString& fileName);
+    void SetVisualStyle(int style);
+    void TogglePane(QWidget* pane);
+
+    void BuildStatusBar();
+    void BuildPanes();
+    void RefreshLockIndicators(quint32 nativeModifiers);
+    void ShowFileList();
+    void SetTitleFor(const QString& mediaPath);
+    bool IsOpen() const;
+
+    // PlaybackHost
+    bool IsDragging() override;
+    bool IsEditorOpen() override { return m_editorOpen; }
+    void UpdatePosition(MediaTime position) override;
+    void ShowRange(MediaTime start, MediaTime end) override;
+    std::optional<QString> NextFile() override;
+    std::optional<QString> PreviousFile() override;
+    bool HasValidExtension(const QString& path) override;
+    QWidget* MessageOwner() override { return this; }
+    void MediaOpened() override;
+    void MediaRenderFailed() override;
+    void MediaClosed(bool reset) override;
+
+    CommandTable* m_commands;
     MediaFileList* m_fileList;
+    Playback* m_playback;
+    CChildView* m_view;
+    CVideoView* m_videoView;
+    QListWidget* m_fileListControl;
+    QToolBar* m_toolbar = nullptr;
+    QLabel* m_capsLock = nullptr;
+    QLabel* m_numLock = nullptr;
+    int m_looks;
+    bool m_deleteAllowed;
+    bool m_titleShowsFileName = false;
+    bool m_confirmOverwrite = true;
+    bool m_testMode = false;
+    bool m_editorOpen = false;
+    std::optional<QString> m_modelAnswer;
 };

@@ -56,6 +56,16 @@ void WriteSetting(const QString& text, SettingKind kind, const QString& name) {
     store.sync();
 }
 
+QByteArray ReadWorkspaceState(const QString& name) {
+    return OpenStore().value(QStringLiteral("Workspace/") + name).toByteArray();
+}
+
+void WriteWorkspaceState(const QString& name, const QByteArray& state) {
+    QSettings store = OpenStore();
+    store.setValue(QStringLiteral("Workspace/") + name, state);
+    store.sync();
+}
+
 void DeleteWorkspaceState() {
     QSettings store = OpenStore();
     store.remove(QStringLiteral("Workspace"));

@@ -18,7 +18,10 @@ QString ReadSetting(const QString& defaultText, SettingKind kind, const QString&
 // (0 when there are none).
 void WriteSetting(const QString& text, SettingKind kind, const QString& name);
 
-// Discards the saved window layout (the group "Workspace").
+// The saved window layout, kept in the group "Workspace".
+QByteArray ReadWorkspaceState(const QString& name);
+void WriteWorkspaceState(const QString& name, const QByteArray& state);
+// Discards the saved window layout.
 void DeleteWorkspaceState();
 
 // The decimal conversion the callers use: leading sign and digits, 0 when none.

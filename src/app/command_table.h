@@ -1,0 +1,43 @@
+#pragma once
+// The main frame's commands: one table of id -> action (text, key, check mark)
+// with an enabled rule and a handler. The menu, the keys, the toolbar and sent
+// or posted commands all run through OnCommand, so a disabled command does
+// nothing whichever way it arrives.
+
+#include <QHash>
+#include <QKeySequence>
+#include <QObject>
+
+#include <functional>
+
+class QAction;
+
+struct CommandSpec {
+    int id = 0;
+    QString text;
+    QKeySequence key;
+    std::function<void()> run;
+    std::function<bool()> enabled;  // always enabled when empty
+    std::function<bool()> checked;  // not checkable when empty
+    QString toolTip;
+};
+
+class CommandTable : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandTable(QObject* parent) : QObject(parent) {}
+
+    QAction* Add(const CommandSpec& spec);
+    QAction* Action(int id) const { return m_actions.value(id); }
+    bool Contains(int id) const { return m_specs.contains(id); }
+
+    bool IsEnabled(int id) const;
+    // Runs the command when it is enabled; true when it ran.
+    bool OnCommand(int id);
+    // Brings every action's enabled state and check mark up to date.
+    void RefreshStates();
+
+private:
+    QHash<int, CommandSpec> m_specs;
+    QHash<int, QAction*> m_actions;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Where Tab and Shift+Tab move the keyboard focus between the main view and
+// the list panes. A pane counts only while it is visible.
+
+enum class FocusPlace { MainView, Favorites, FileList, RangeList, Other };
+
+struct VisiblePanes {
+    bool favorites = false;
+    bool fileList = false;
+    bool rangeList = false;
+};
+
+FocusPlace NextFocusPlace(FocusPlace from, const VisiblePanes& visible, bool forward);

@@ -1,0 +1,43 @@
+#include "app/open_dialog.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QPushButton>
+
+namespace {
+
+OpenDialogChoice ShowRealOpenDialog(QWidget* owner, const QString& startFolder) {
+    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"), startFolder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("メディアファイル (*.mp3 *.wav *.wmv *.wma *.mpg *.mp4 *.avi *.flv "
+                                          "*.h264 *.mov *.mid *.au *.rm)"),
+                           QStringLiteral("全てのファイル (*)")});
+    OpenDialogChoice choice;
+    auto* chooseFolder = new QPushButton(QStringLiteral("今開いているフォルダを選択(&F)"), &dialog);
+    QObject::connect(chooseFolder, &QPushButton::clicked, &dialog, [&] {
+        choice.folder = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        grid->addWidget(chooseFolder, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    QMetaObject::invokeMethod(chooseFolder, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        choice.file = dialog.selectedFiles().first();
+    }
+    return choice;
+}
+
+OpenDialogHandler& Handler() {
+    static OpenDialogHandler handler = ShowRealOpenDialog;
+    return handler;
+}
+
+} // namespace
+
+void SetOpenDialogHandler(OpenDialogHandler handler) {
+    Handler() = handler ? std::move(handler) : OpenDialogHandler(ShowRealOpenDialog);
+}
+
+OpenDialogChoice ShowOpenDialog(QWidget* owner, const QString& startFolder) { return Handler()(owner, startFolder); }

@@ -1,0 +1,21 @@
+#pragma once
+// The open dialog, reached through a seam that tests answer.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What the learner chose: a file, or, with "今開いているフォルダを選択(&F)", the
+// folder the dialog showed; both empty when the dialog was cancelled.
+struct OpenDialogChoice {
+    QString file;
+    QString folder;
+};
+
+using OpenDialogHandler = std::function<OpenDialogChoice(QWidget* owner, const QString& startFolder)>;
+
+// Replaces the dialog (tests); an empty handler brings the real one back.
+void SetOpenDialogHandler(OpenDialogHandler handler);
+OpenDialogChoice ShowOpenDialog(QWidget* owner, const QString& startFolder);

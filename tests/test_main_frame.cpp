@@ -1,0 +1,198 @@
+#include "app/command_ids.h"
+#include "app/command_table.h"
+#include "app/focus_cycle.h"
+#include "app/main_frame.h"
+#include "app/open_dialog.h"
+#include "app/settings.h"
+#include "files/media_file_list.h"
+#include "media_fixtures.h"
+#include "test_world.h"
+#include "view/child_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FocusPlace)
+
+class TestMainFrame : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestWorld> m_world;
+    CMainFrame* m_frame = nullptr;
+    QString m_clip;
+
+    void Drop(const QList<QUrl>& urls) { m_frame->OpenDropped(urls); }
+
+private slots:
+    void initTestCase() {
+        m_world = std::make_unique<TestWorld>();
+        WriteSetting(Setting::kVersion, 160);
+        m_clip = MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track1.wav"), 1.5);
+        MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track2.wav"), 1.5);
+    }
+    void init() {
+        m_frame = new CMainFrame;
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    }
+    void cleanup() {
+        delete m_frame;
+        SetOpenDialogHandler({});
+        m_world->TakeMessages();
+    }
+
+    void menusCarryTheCommandsAndTheirKeys() {
+        QStringList titles;
+        for (QAction* menu : m_frame->menuBar()->actions()) titles.append(menu->text());
+        QCOMPARE(titles, (QStringList{"ファイル(&F)", "コマンド(&C)", "ウィンドウ(&V)", "設定(&S)", "お気に入り(&A)", "ヘルプ(&H)"}));
+        CommandTable& commands = m_frame->Commands();
+        QCOMPARE(commands.Action(Command::kSetStart)->text(), QStringLiteral("先頭セット"));
+        QCOMPARE(commands.Action(Command::kSetStart)->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(commands.Action(Command::kNextFile)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(m_frame->findChild<QToolBar*>(QStringLiteral("COrigToolSlid"))->actions().size(), 15);
+        for (const char* pane : {"FileList", "Favorite", "RangeList", "Video"}) {
+            QDockWidget* dock = m_frame->Pane(QString::fromLatin1(pane));
+            QVERIFY(dock);
+            QCOMPARE(dock->windowTitle(), QString::fromLatin1(pane));
+            QVERIFY(dock->isVisible());
+        }
+    }
+
+    void commandsNeedAnOpenMediumWhicheverWayTheyCome() {
+        QVERIFY(!m_frame->Commands().IsEnabled(Command::kBackToRangeStart));
+        QVERIFY(!m_frame->OnCommand(Command::kBackToRangeStart));
+        PostAppCommand(m_frame, Command::kPlayStop); // a posted command after the medium closed
+        QTest::keyClick(m_frame, Qt::Key_F9);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_frame->PlaybackPart().Player().IsOpen());
+
+        m_frame->OpenPath(m_clip, std::nullopt);
+        QVERIFY(m_frame->PlaybackPart().Player().IsOpen());
+        QVERIFY(!m_frame->PlaybackPart().Player().IsStopped());
+        QTest::keyClick(m_frame, Qt::Key_F9); // play / stop by key
+        QVERIFY(m_frame->PlaybackPart().Player().IsStopped());
+        QVERIFY(!m_frame->Commands().Action(Command::kPlayStop)->isChecked());
+        SendAppCommand(m_frame, Command::kPlayStop);
+        QVERIFY(!m_frame->PlaybackPart().Player().IsStopped());
+        QVERIFY(m_frame->Commands().Action(Command::kPlayStop)->isChecked());
+
+        SendAppMessage(m_frame, WM_APP_CLOSE_MEDIA);
+        PostAppCommand(m_frame, Command::kBackToRangeStart);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_frame->PlaybackPart().Player().IsOpen());
+    }
+
+    void playModesAreRadioLikeChecks() {
+        QTest::keyClick(m_frame, Qt::Key_F1);
+        QCOMPARE(m_frame->PlaybackPart().Controller().Mode(), PlayMode::OneWay);
+        QVERIFY(m_frame->Commands().Action(Command::kModeOneWay)->isChecked());
+        QVERIFY(!m_frame->Commands().Action(Command::kModeRepeat)->isChecked());
+        m_frame->OnCommand(Command::kModeListOrder);
+        QVERIFY(m_frame->Commands().Action(Command::kModeListOrder)->isChecked());
+        m_frame->close(); // closing stores the mode
+        m_frame = nullptr;
+        QCOMPARE(ReadSetting(Setting::kRepType), 2);
+        m_frame = new CMainFrame;
+        QCOMPARE(m_frame->PlaybackPart().Controller().Mode(), PlayMode::ListOrder);
+    }
+
+    void focusCycle_data() {
+        QTest::addColumn<FocusPlace>("from");
+        QTest::addColumn<bool>("favorites");
+        QTest::addColumn<bool>("fileList");
+        QTest::addColumn<bool>("rangeList");
+        QTest::addColumn<FocusPlace>("forward");
+        QTest::addColumn<FocusPlace>("backward");
+        using enum FocusPlace;
+        QTest::newRow("view, all shown") << MainView << true << true << true << Favorites << RangeList;
+        QTest::newRow("view, none shown") << MainView << false << false << false << MainView << MainView;
+        QTest::newRow("view, only ranges") << MainView << false << false << true << RangeList << RangeList;
+        QTest::newRow("ranges, only ranges") << RangeList << false << false << true << MainView << MainView;
+        QTest::newRow("favorites") << Favorites << true << true << true << FileList << MainView;
+        QTest::newRow("favorites, no file list") << Favorites << true << false << true << RangeList << MainView;
+        QTest::newRow("file list") << FileList << true << true << true << RangeList << Favorites;
+        QTest::newRow("file list alone") << FileList << false << true << false << MainView << MainView;
+        QTest::newRow("ranges") << RangeList << true << true << true << MainView << FileList;
+        QTest::newRow("ranges, no file list") << RangeList << true << false << true << MainView << Favorites;
+        QTest::newRow("elsewhere") << Other << true << true << true << MainView << MainView;
+    }
+    void focusCycle() {
+        QFETCH(FocusPlace, from);
+        QFETCH(bool, favorites);
+        QFETCH(bool, fileList);
+        QFETCH(bool, rangeList);
+        QFETCH(FocusPlace, forward);
+        QFETCH(FocusPlace, backward);
+        const VisiblePanes visible{favorites, fileList, rangeList};
+        QCOMPARE(NextFocusPlace(from, visible, true), forward);
+        QCOMPARE(NextFocusPlace(from, visible, false), backward);
+    }
+
+    void tabMovesTheFocusThroughTheVisiblePanes() {
+        m_frame->activateWindow();
+        m_frame->MainView()->setFocus();
+        for (const char* pane : {"Favorite", "FileList"}) m_frame->Pane(QString::fromLatin1(pane))->hide();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(m_frame->Pane(QStringLiteral("RangeList"))->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
+        m_frame->OnCommand(Command::kToggleFileListPane);
+        QVERIFY(m_frame->Pane(QStringLiteral("FileList"))->isVisible());
+        QVERIFY(m_frame->Commands().Action(Command::kToggleFileListPane)->isChecked());
+    }
+
+    void droppingOpensOneItemOnly() {
+        Drop({QUrl::fromLocalFile(m_clip), QUrl::fromLocalFile(m_world->Path(QStringLiteral("x.wav")))});
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("１ファイル ｏｒ １フォルダのみドロップしてください"));
+        QVERIFY(!m_frame->PlaybackPart().Player().IsOpen());
+
+        WriteSetting(Setting::kSubSeek, 1);
+        Drop({QUrl::fromLocalFile(m_world->Path(QStringLiteral("lesson")))});
+        QCOMPARE(m_frame->FileList().Files().size(), 2);
+        QCOMPARE(m_frame->PlaybackPart().Player().MediaPath(), m_clip);
+        QCOMPARE(ReadSetting(Setting::kLastSubSeek), 1);
+    }
+
+    void openDialog() {
+        WriteSetting(Setting::kOpenFolder, QStringLiteral("/start"));
+        QString startedIn;
+        SetOpenDialogHandler([&](QWidget*, const QString& start) {
+            startedIn = start;
+            return OpenDialogChoice{};
+        });
+        m_frame->OnCommand(Command::kOpen);
+        QCOMPARE(startedIn, QStringLiteral("/start"));
+        QCOMPARE(ReadSetting(Setting::kOpenFolder), QStringLiteral("/start")); // cancelled: nothing changes
+
+        SetOpenDialogHandler([&](QWidget*, const QString&) { return OpenDialogChoice{m_clip, {}}; });
+        m_frame->OnCommand(Command::kOpen);
+        QCOMPARE(m_frame->FileList().Files(), QStringList{m_clip});
+        QVERIFY(m_frame->PlaybackPart().Player().IsOpen());
+        QCOMPARE(ReadSetting(Setting::kOpenFolder), m_world->Path(QStringLiteral("lesson")));
+    }
+
+    void missingHelpDocumentsAreReported() {
+        m_frame->OnCommand(Command::kManual);
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("manual.pdf が存在しません"));
+        QCOMPARE(shown[0].caption, QString());
+    }
+
+    void visualStyleIsStoredAndMarked() {
+        m_frame->OnCommand(117);
+        QCOMPARE(ReadSetting(Setting::kLooks), 117);
+        QVERIFY(m_frame->Commands().Action(117)->isChecked());
+        QVERIFY(!m_frame->Commands().Action(119)->isChecked());
+        QCOMPARE(m_frame->Commands().Action(117)->text(), QStringLiteral("Office 2007 ブラック スタイル"));
+    }
+};
+
+QTEST_MAIN(TestMainFrame)
+#include "test_main_frame.moc"
