@@ -89,7 +89,7 @@ std::vector<double> SilentRuns(const std::vector<float>& samples) {
 constexpr MediaTime kRangeStart = 10'000'000;
 constexpr MediaTime kRangeEnd = 16'000'000;
 
-void LoopGap(const QString& file, double rate) {
+void LoopGap(const QString& file, const char* label, double rate) {
     AudioTap tap;
     MediaGraph graph(AudioOutput::Null);
     EventCounter events(graph);
@@ -111,7 +111,7 @@ void LoopGap(const QString& file, double rate) {
     const int loops = static_cast<int>(recorded / passSeconds);
     std::vector<double> perLoop = runs;
     perLoop.resize(std::max<size_t>(runs.size(), static_cast<size_t>(loops)), 0.0);
-    std::printf("loop gap at %.1fx: median %.2f ms, max %.2f ms over %d loop points (%zu gaps)\n", rate,
+    std::printf("loop gap, %s at %.1fx: median %.2f ms, max %.2f ms over %d loop points (%zu gaps)\n", label, rate,
                 Median(perLoop), Max(perLoop), loops, runs.size());
 }
 
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
     const QString wav = MakeToneWav(dir.path(), QStringLiteral("tone.wav"), 4.0);
     const QString mp3 = MakeToneMp3(dir.path(), QStringLiteral("tone.mp3"), 4.0);
     if (wav.isEmpty() || mp3.isEmpty()) return 1;
-    for (const double rate : {0.5, 1.0, 2.0}) LoopGap(wav, rate);
-    for (const double rate : {0.5, 1.0, 2.0}) LoopGap(mp3, rate);
+    for (const double rate : {0.5, 1.0, 2.0}) LoopGap(wav, "WAV", rate);
+    for (const double rate : {0.5, 1.0, 2.0}) LoopGap(mp3, "MP3", rate);
     Restart(wav);
     FirstSample(wav, "WAV");
     FirstSample(mp3, "MP3");

@@ -46,6 +46,16 @@ MediaTime FromNanoseconds(gint64 nanoseconds) { return nanoseconds / 100; }
 
 // What GStreamer's threads may touch: the bus messages we act on, queued for
 // the user-interface thread, and the receiver of the notification.
+//
+// Each message carries the number of flushes seen at the sinks before it was
+// posted. A flush reaches the sinks before the source starts on the new
+// segment, so an end of pass posted with an older number belongs to playback
+// that a seek has since replaced.
+struct Posted {
+    GstMessagePtr message;
+    quint64 flushes = 0;
+};
+
 class Inbox {
 public:
     void SetReceiver(QObject* receiver, AppMessage message, LPARAM instance) {
@@ -58,22 +68,24 @@ public:
     void Post(GstMessage* message) {
         std::lock_guard lock(m_mutex);
         const GstMessageType type = GST_MESSAGE_TYPE(message);
-        m_messages.emplace_back(gst_message_ref(message));
+        m_messages.push_back({GstMessagePtr(gst_message_ref(message)), m_flushes});
         m_arrived.notify_all();
         if (m_receiver && type != GST_MESSAGE_ASYNC_DONE) {
             PostAppMessage(m_receiver, m_message, 0, m_instance);
         }
     }
 
-    // Forgets the ends of passes that a flush has overtaken.
-    void DiscardEnds() {
+    void Flushed() {
         std::lock_guard lock(m_mutex);
-        std::erase_if(m_messages, [](const GstMessagePtr& message) {
-            return GST_MESSAGE_TYPE(message.get()) & (GST_MESSAGE_EOS | GST_MESSAGE_SEGMENT_DONE);
-        });
+        ++m_flushes;
     }
 
-    std::deque<GstMessagePtr> Take() {
+    quint64 Flushes() {
+        std::lock_guard lock(m_mutex);
+        return m_flushes;
+    }
+
+    std::deque<Posted> Take() {
         std::lock_guard lock(m_mutex);
         return std::exchange(m_messages, {});
     }
@@ -85,8 +97,8 @@ public:
         GstMessagePtr found;
         m_arrived.wait_for(lock, limit, [&] {
             for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-                if (GST_MESSAGE_TYPE(it->get()) & types) {
-                    found = std::move(*it);
+                if (GST_MESSAGE_TYPE(it->message.get()) & types) {
+                    found = std::move(it->message);
                     m_messages.erase(it);
                     return true;
                 }
@@ -99,7 +111,8 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::deque<GstMessagePtr> m_messages;
+    std::deque<Posted> m_messages;
+    quint64 m_flushes = 0;
     QObject* m_receiver = nullptr;
     AppMessage m_message = WM_APP_MEDIA_EVENT;
     LPARAM m_instance = 0;
@@ -119,6 +132,18 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer inbox) {
         break;
     }
     return GST_BUS_PASS;
+}
+
+GstPadProbeReturn OnSinkFlushed(GstPad*, GstPadProbeInfo* info, gpointer inbox) {
+    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+        static_cast<Inbox*>(inbox)->Flushed();
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void CountFlushes(GstElement* sink, Inbox& inbox) {
+    GstPadPtr pad(gst_element_get_static_pad(sink, "sink"));
+    if (pad) gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_FLUSH, OnSinkFlushed, &inbox, nullptr);
 }
 
 void EmptyBus(GstBus* bus) {
@@ -255,6 +280,7 @@ struct MediaGraph::Impl {
     std::optional<MediaTime> m_seekTarget;      // reported until the seek has prerolled
     bool m_completed = false;                   // rests at the stop position
     bool m_passJoined = false;                  // a repeat without flush since the last seek
+    quint64 m_currentFlushes = 0;               // ends of passes posted before are stale
     MediaTime m_lastPosition = 0;
 };
 
@@ -280,6 +306,8 @@ bool MediaGraph::Impl::Render(const QString& path) {
     g_object_set(m_playbin.get(), "uri", uri.get(), "flags", kPlayFlags, "audio-sink",
                  m_audioSink.get(), "video-sink", m_videoSink.get(), nullptr);
     if (filter) g_object_set(m_playbin.get(), "audio-filter", filter.get(), nullptr);
+    CountFlushes(m_audioSink.get(), m_inbox);
+    CountFlushes(m_videoSink.get(), m_inbox);
     m_bus.reset(gst_element_get_bus(m_playbin.get()));
     gst_bus_set_sync_handler(m_bus.get(), OnBusMessage, &m_inbox, nullptr);
 
@@ -333,6 +361,7 @@ void MediaGraph::Impl::Close() {
     m_seekTarget.reset();
     m_completed = false;
     m_passJoined = false;
+    m_currentFlushes = 0;
     m_lastPosition = 0;
 }
 
@@ -356,9 +385,8 @@ bool MediaGraph::Impl::Seek(MediaTime from) {
                           ToNanoseconds(from), GST_SEEK_TYPE_SET, ToNanoseconds(m_stop))) {
         return false;
     }
-    // The flush is over when the seek returns: every end of a pass queued by
-    // now belongs to the playback it replaced.
-    m_inbox.DiscardEnds();
+    // The flush has passed the sinks when the seek returns.
+    m_currentFlushes = m_inbox.Flushes();
     m_seekTarget = from;
     m_lastPosition = from;
     m_completed = false;
@@ -400,9 +428,12 @@ MediaTime MediaGraph::Impl::Position() {
 
 void MediaGraph::Impl::Drain() {
     EmptyBus(m_bus.get());
-    for (GstMessagePtr& message : m_inbox.Take()) {
-        switch (GST_MESSAGE_TYPE(message.get())) {
+    for (Posted& posted : m_inbox.Take()) {
+        GstMessage* message = posted.message.get();
+        const bool stale = posted.flushes < m_currentFlushes;
+        switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
+            if (stale) break;
             if (m_repeatArmed) {
                 // A pass that began before any seek ends in EOS: start again with a flush.
                 Seek(m_repeatFrom);
@@ -413,6 +444,7 @@ void MediaGraph::Impl::Drain() {
             }
             break;
         case GST_MESSAGE_SEGMENT_DONE:
+            if (stale) break;
             if (m_repeatArmed) {
                 QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
                          m_repeatFrom, m_stop);
@@ -426,7 +458,7 @@ void MediaGraph::Impl::Drain() {
             break;
         case GST_MESSAGE_ERROR: {
             GError* rawError = nullptr;
-            gst_message_parse_error(message.get(), &rawError, nullptr);
+            gst_message_parse_error(message, &rawError, nullptr);
             GErrorPtr error(rawError);
             qWarning("media graph: %s", error ? error->message : "unknown error");
             m_events.push_back({kEcErrorAbort, 0, 0});
