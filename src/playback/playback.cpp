@@ -37,7 +37,6 @@ void Playback::timerEvent(QTimerEvent* event) {
 
 bool Playback::HandleMessage(AppMessageEvent& message) {
     switch (message.Message()) {
-    case WM_APP_MEDIA_EVENT: m_player.DrainEvents(); return true;
     case WM_APP_DRAG_PLAY_MARKER: m_controller.SeekToFraction(Fraction(message)); return true;
     case WM_APP_DRAG_START_MARKER: m_controller.SetStartAtFraction(Fraction(message)); return true;
     case WM_APP_DROP_END_MARKER: m_controller.SetEndAtFraction(Fraction(message)); return true;
