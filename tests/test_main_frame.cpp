@@ -1,3 +1,4 @@
+#include "app/auto_hide_panes.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
 #include "app/focus_cycle.h"
@@ -6,6 +7,7 @@
 #include "app/settings.h"
 #include "files/media_file_list.h"
 #include "media_fixtures.h"
+#include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/child_view.h"
 
@@ -14,24 +16,43 @@
 #include <QDockWidget>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FocusPlace)
 
 class TestMainFrame : public QObject {
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<TestWorld> m_world;
     CMainFrame* m_frame = nullptr;
     QString m_clip;
 
     void Drop(const QList<QUrl>& urls) { m_frame->OpenDropped(urls); }
+    QDockWidget* Pane(const char* caption) const {
+        return m_frame->Pane(QString::fromLatin1(caption));
+    }
+    QToolButton* PinButton(const char* caption) const {
+        return Pane(caption)->titleBarWidget()->findChild<QToolButton*>(QStringLiteral("pin"));
+    }
+    // Where a pane slid out from the left edge lies when it is fully out.
+    QRect SlidOutFromTheLeft(int extent) const {
+        const QRect view = m_frame->MainView()->geometry();
+        return QRect(view.topLeft(), QSize(qMin(extent, view.width()), view.height()));
+    }
+    void ReopenFrame() {
+        delete m_frame;
+        m_frame = new CMainFrame;
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    }
 
-private slots:
+  private slots:
     void initTestCase() {
         m_world = std::make_unique<TestWorld>();
         WriteSetting(Setting::kVersion, 160);
-        m_clip = MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track1.wav"), 1.5);
+        m_clip =
+            MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track1.wav"), 1.5);
         MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track2.wav"), 1.5);
     }
     void init() {
@@ -47,13 +68,17 @@ private slots:
 
     void menusCarryTheCommandsAndTheirKeys() {
         QStringList titles;
-        for (QAction* menu : m_frame->menuBar()->actions()) titles.append(menu->text());
-        QCOMPARE(titles, (QStringList{"ファイル(&F)", "コマンド(&C)", "ウィンドウ(&V)", "設定(&S)", "お気に入り(&A)", "ヘルプ(&H)"}));
+        for (QAction* menu : m_frame->menuBar()->actions())
+            titles.append(menu->text());
+        QCOMPARE(titles, (QStringList{"ファイル(&F)", "コマンド(&C)", "ウィンドウ(&V)", "設定(&S)",
+                                      "お気に入り(&A)", "ヘルプ(&H)"}));
         CommandTable& commands = m_frame->Commands();
         QCOMPARE(commands.Action(Command::kSetStart)->text(), QStringLiteral("先頭セット"));
         QCOMPARE(commands.Action(Command::kSetStart)->shortcut(), QKeySequence(Qt::Key_F5));
-        QCOMPARE(commands.Action(Command::kNextFile)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-        QCOMPARE(m_frame->findChild<QToolBar*>(QStringLiteral("COrigToolSlid"))->actions().size(), 15);
+        QCOMPARE(commands.Action(Command::kNextFile)->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_N));
+        QCOMPARE(m_frame->findChild<QToolBar*>(QStringLiteral("COrigToolSlid"))->actions().size(),
+                 15);
         for (const char* pane : {"FileList", "Favorite", "RangeList", "Video"}) {
             QDockWidget* dock = m_frame->Pane(QString::fromLatin1(pane));
             QVERIFY(dock);
@@ -108,16 +133,23 @@ private slots:
         QTest::addColumn<FocusPlace>("forward");
         QTest::addColumn<FocusPlace>("backward");
         using enum FocusPlace;
-        QTest::newRow("view, all shown") << MainView << true << true << true << Favorites << RangeList;
-        QTest::newRow("view, none shown") << MainView << false << false << false << MainView << MainView;
-        QTest::newRow("view, only ranges") << MainView << false << false << true << RangeList << RangeList;
-        QTest::newRow("ranges, only ranges") << RangeList << false << false << true << MainView << MainView;
+        QTest::newRow("view, all shown")
+            << MainView << true << true << true << Favorites << RangeList;
+        QTest::newRow("view, none shown")
+            << MainView << false << false << false << MainView << MainView;
+        QTest::newRow("view, only ranges")
+            << MainView << false << false << true << RangeList << RangeList;
+        QTest::newRow("ranges, only ranges")
+            << RangeList << false << false << true << MainView << MainView;
         QTest::newRow("favorites") << Favorites << true << true << true << FileList << MainView;
-        QTest::newRow("favorites, no file list") << Favorites << true << false << true << RangeList << MainView;
+        QTest::newRow("favorites, no file list")
+            << Favorites << true << false << true << RangeList << MainView;
         QTest::newRow("file list") << FileList << true << true << true << RangeList << Favorites;
-        QTest::newRow("file list alone") << FileList << false << true << false << MainView << MainView;
+        QTest::newRow("file list alone")
+            << FileList << false << true << false << MainView << MainView;
         QTest::newRow("ranges") << RangeList << true << true << true << MainView << FileList;
-        QTest::newRow("ranges, no file list") << RangeList << true << false << true << MainView << Favorites;
+        QTest::newRow("ranges, no file list")
+            << RangeList << true << false << true << MainView << Favorites;
         QTest::newRow("elsewhere") << Other << true << true << true << MainView << MainView;
     }
     void focusCycle() {
@@ -135,9 +167,11 @@ private slots:
     void tabMovesTheFocusThroughTheVisiblePanes() {
         m_frame->activateWindow();
         m_frame->MainView()->setFocus();
-        for (const char* pane : {"Favorite", "FileList"}) m_frame->Pane(QString::fromLatin1(pane))->hide();
+        for (const char* pane : {"Favorite", "FileList"})
+            m_frame->Pane(QString::fromLatin1(pane))->hide();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QVERIFY(m_frame->Pane(QStringLiteral("RangeList"))->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(
+            m_frame->Pane(QStringLiteral("RangeList"))->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
         m_frame->OnCommand(Command::kToggleFileListPane);
@@ -146,10 +180,12 @@ private slots:
     }
 
     void droppingOpensOneItemOnly() {
-        Drop({QUrl::fromLocalFile(m_clip), QUrl::fromLocalFile(m_world->Path(QStringLiteral("x.wav")))});
+        Drop({QUrl::fromLocalFile(m_clip),
+              QUrl::fromLocalFile(m_world->Path(QStringLiteral("x.wav")))});
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("１ファイル ｏｒ １フォルダのみドロップしてください"));
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("１ファイル ｏｒ １フォルダのみドロップしてください"));
         QVERIFY(!m_frame->PlaybackPart().Player().IsOpen());
 
         WriteSetting(Setting::kSubSeek, 1);
@@ -168,9 +204,12 @@ private slots:
         });
         m_frame->OnCommand(Command::kOpen);
         QCOMPARE(startedIn, QStringLiteral("/start"));
-        QCOMPARE(ReadSetting(Setting::kOpenFolder), QStringLiteral("/start")); // cancelled: nothing changes
+        QCOMPARE(ReadSetting(Setting::kOpenFolder),
+                 QStringLiteral("/start")); // cancelled: nothing changes
 
-        SetOpenDialogHandler([&](QWidget*, const QString&) { return OpenDialogChoice{m_clip, {}}; });
+        SetOpenDialogHandler([&](QWidget*, const QString&) {
+            return OpenDialogChoice{m_clip, {}};
+        });
         m_frame->OnCommand(Command::kOpen);
         QCOMPARE(m_frame->FileList().Files(), QStringList{m_clip});
         QVERIFY(m_frame->PlaybackPart().Player().IsOpen());
@@ -190,7 +229,153 @@ private slots:
         QCOMPARE(ReadSetting(Setting::kLooks), 117);
         QVERIFY(m_frame->Commands().Action(117)->isChecked());
         QVERIFY(!m_frame->Commands().Action(119)->isChecked());
-        QCOMPARE(m_frame->Commands().Action(117)->text(), QStringLiteral("Office 2007 ブラック スタイル"));
+        QCOMPARE(m_frame->Commands().Action(117)->text(),
+                 QStringLiteral("Office 2007 ブラック スタイル"));
+    }
+
+    void titleShowsTheFileNameWhenAsked_data() {
+        QTest::addColumn<int>("titlecap");
+        QTest::addColumn<QString>("whileOpen");
+        QTest::newRow("off") << 0 << QStringLiteral("タルヴァン");
+        QTest::newRow("on") << 1 << QStringLiteral("track1.wav - タルヴァン");
+        QTest::newRow("any other number is on") << 2 << QStringLiteral("track1.wav - タルヴァン");
+    }
+    void titleShowsTheFileNameWhenAsked() {
+        QFETCH(int, titlecap);
+        QFETCH(QString, whileOpen);
+        WriteSetting(Setting::kTitleCaption, titlecap);
+        ReopenFrame();
+        m_frame->OpenMedia(m_clip);
+        QCOMPARE(m_frame->windowTitle(), whileOpen);
+        SendAppMessage(m_frame, WM_APP_CLOSE_MEDIA);
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("タルヴァン"));
+        WriteSetting(Setting::kTitleCaption, 0);
+    }
+
+    void pinnedPaneSlidesOutOverTheViewAndBack() {
+        m_frame->activateWindow();
+        AutoHidePanes& autoHide = m_frame->AutoHide();
+        QDockWidget* pane = Pane("FileList");
+        QWidget* content = pane->widget();
+        const int extent = pane->width();
+        QTest::mouseClick(PinButton("FileList"), Qt::LeftButton);
+        QVERIFY(autoHide.IsAutoHidden(pane));
+        QVERIFY(!pane->isVisible());
+        QAbstractButton* tab = autoHide.Tab(pane);
+        QVERIFY(tab && tab->isVisible());
+        QCOMPARE(tab->text(), QStringLiteral("FileList"));
+        QVERIFY(tab->mapTo(m_frame, QPoint(tab->width(), 0)).x() <=
+                m_frame->MainView()->mapTo(m_frame, QPoint()).x());
+        m_frame->Commands().RefreshStates();
+        QVERIFY(m_frame->Commands().Action(Command::kToggleFileListPane)->isChecked());
+
+        QWidget* panel = autoHide.SlidePanel();
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QTRY_COMPARE(panel->geometry(), SlidOutFromTheLeft(extent));
+        QCOMPARE(autoHide.SlidOutPane(), pane);
+        QVERIFY(content->isVisible());
+        QCOMPARE(QApplication::focusWidget(), content);
+
+        m_frame->MainView()->setFocus(); // working in the view slides it back
+        QTRY_VERIFY(!panel->isVisible());
+        QCOMPARE(autoHide.SlidOutPane(), nullptr);
+
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QTRY_VERIFY(panel->isVisible());
+        QTest::keyClick(content, Qt::Key_Escape);
+        QTRY_VERIFY(!panel->isVisible());
+        QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
+
+        QTest::mouseClick(tab, Qt::LeftButton);
+        QTRY_COMPARE(panel->geometry(), SlidOutFromTheLeft(extent));
+        QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("pin")), Qt::LeftButton);
+        QVERIFY(!autoHide.IsAutoHidden(pane));
+        QVERIFY(!panel->isVisible());
+        QVERIFY(pane->isVisible());
+        QCOMPARE(pane->widget(), content);
+        QCOMPARE(m_frame->dockWidgetArea(pane), Qt::LeftDockWidgetArea);
+    }
+
+    void pinnedPanesAreKeptWithTheLayout() {
+        m_frame->AutoHide().AutoHide(Pane("FileList"));
+        m_frame->AutoHide().AutoHide(Pane("Video"));
+        m_frame->close();
+        m_frame = nullptr;
+        ReopenFrame();
+        AutoHidePanes& autoHide = m_frame->AutoHide();
+        const int viewLeft = m_frame->MainView()->mapTo(m_frame, QPoint()).x();
+        QVERIFY(autoHide.IsAutoHidden(Pane("FileList")));
+        QVERIFY(autoHide.Tab(Pane("FileList"))->mapTo(m_frame, QPoint()).x() < viewLeft);
+        QVERIFY(autoHide.IsAutoHidden(Pane("Video")));
+        QVERIFY(autoHide.Tab(Pane("Video"))->mapTo(m_frame, QPoint()).x() >
+                viewLeft + m_frame->MainView()->width() - 1);
+        QVERIFY(!autoHide.IsAutoHidden(Pane("Favorite")));
+
+        // Closed from the Window menu it leaves its edge; shown again, it is docked where it was.
+        m_frame->OnCommand(Command::kToggleFileListPane);
+        QVERIFY(!m_frame->IsPaneShown(QStringLiteral("FileList")));
+        QVERIFY(!autoHide.Tab(Pane("FileList")));
+        m_frame->OnCommand(Command::kToggleFileListPane);
+        QVERIFY(Pane("FileList")->isVisible());
+        QVERIFY(Pane("FileList")->widget());
+        QCOMPARE(m_frame->dockWidgetArea(Pane("FileList")), Qt::LeftDockWidgetArea);
+
+        // A damaged entry is passed over; the rest of the saved layout still holds.
+        delete m_frame;
+        m_frame = nullptr;
+        WriteWorkspaceState(QStringLiteral("AutoHide"),
+                            "FileList,99,1;Nope,1,200;Video,8;RangeList,1,x;Favorite,2,300");
+        ReopenFrame();
+        for (const char* pane : {"FileList", "Video", "RangeList"})
+            QVERIFY(!m_frame->AutoHide().IsAutoHidden(Pane(pane)));
+        QVERIFY(m_frame->AutoHide().IsAutoHidden(Pane("Favorite")));
+
+        DeleteWorkspaceState(); // what the first run does
+        ReopenFrame();
+        for (const char* pane : {"FileList", "Video", "RangeList", "Favorite"})
+            QVERIFY(Pane(pane)->isVisible());
+    }
+
+    void floatingPaneHasNoEdgeToPinTo() {
+        QDockWidget* pane = Pane("RangeList");
+        pane->setFloating(true);
+        QVERIFY(!PinButton("RangeList")->isEnabled());
+        m_frame->AutoHide().AutoHide(pane);
+        QVERIFY(!m_frame->AutoHide().IsAutoHidden(pane));
+        pane->setFloating(false);
+        QVERIFY(PinButton("RangeList")->isEnabled());
+    }
+
+    void tabReachesAPinnedPaneThroughItsSlideOut() {
+        m_frame->activateWindow();
+        m_frame->MainView()->setFocus();
+        Pane("Favorite")->hide();
+        m_frame->AutoHide().AutoHide(Pane("FileList"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(m_frame->AutoHide().SlidOutPane(), Pane("FileList"));
+        QCOMPARE(QApplication::focusWidget(), m_frame->AutoHide().Content(Pane("FileList")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(Pane("RangeList")->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY(!m_frame->AutoHide().SlidePanel()->isVisible());
+    }
+
+    void slidOutPaneStaysOnTheViewAtAnyWidth_data() {
+        QTest::addColumn<int>("frameWidth");
+        QTest::newRow("as narrow as it goes") << 200;
+        QTest::newRow("wider than the bar's bitmap") << 2600;
+    }
+    void slidOutPaneStaysOnTheViewAtAnyWidth() {
+        QFETCH(int, frameWidth);
+        m_frame->OpenMedia(m_clip);
+        QDockWidget* pane = Pane("FileList");
+        const int extent = pane->width();
+        m_frame->activateWindow();
+        m_frame->AutoHide().AutoHide(pane);
+        m_frame->AutoHide().SlideOut(pane, true);
+        m_frame->resize(frameWidth, 500);
+        QTRY_COMPARE(m_frame->AutoHide().SlidePanel()->geometry(), SlidOutFromTheLeft(extent));
+        QVERIFY(
+            !m_frame->grab().isNull()); // the view, the bar and the panel all paint at this width
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "answers/model_answer_file.h"
+#include "app/auto_hide_panes.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
 #include "app/data_folder.h"
@@ -43,7 +44,7 @@ const QColor kOddRow(254, 196, 251);
 CMainFrame::CMainFrame()
     : m_commands(new CommandTable(this)), m_fileList(new MediaFileList(this)),
       m_playback(new Playback(*this, DefaultAudioOutput())), m_view(new CChildView(this)),
-      m_videoView(new CVideoView), m_fileListControl(new QListWidget),
+      m_videoView(new CVideoView), m_autoHide(new AutoHidePanes(*this, m_view)), m_fileListControl(new QListWidget),
       m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
@@ -54,7 +55,6 @@ CMainFrame::CMainFrame()
 
     m_view->setObjectName(QStringLiteral("MainView"));
     m_view->SetFrameReceiver(this);
-    setCentralWidget(m_view);
 
     BuildCommands();
     BuildMenus();
@@ -74,6 +74,7 @@ CMainFrame::CMainFrame()
     connect(m_fileList, &MediaFileList::CurrentFileChanged, this, &CMainFrame::ShowFileList);
 
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
+    m_autoHide->RestoreState(ReadWorkspaceState(QStringLiteral("AutoHide")));
     setAcceptDrops(true);
     qApp->installEventFilter(this);
     m_commands->RefreshStates();
@@ -116,6 +117,7 @@ void CMainFrame::BuildPanes() {
                           QDockWidget::DockWidgetFloatable);
         content->setMinimumSize(40, 40);
         pane->setWidget(content);
+        m_autoHide->AddPane(pane);
         addDockWidget(area, pane);
         resizeDocks({pane}, {kPaneSize.width()}, Qt::Horizontal);
         return pane;
@@ -162,6 +164,11 @@ void CMainFrame::ShowFileList() {
 
 QDockWidget* CMainFrame::Pane(const QString& caption) const { return findChild<QDockWidget*>(caption); }
 
+bool CMainFrame::IsPaneShown(const QString& caption) const {
+    const QDockWidget* pane = Pane(caption);
+    return pane->isVisible() || m_autoHide->IsAutoHidden(pane);
+}
+
 bool CMainFrame::OnCommand(int id) { return m_commands->OnCommand(id); }
 
 bool CMainFrame::IsOpen() const { return m_playback->Player().IsOpen(); }
@@ -188,31 +195,36 @@ bool CMainFrame::OpenMedia(const QString& path) {
 }
 
 void CMainFrame::MoveFocus(bool forward) {
-    const auto place = [this](QWidget* focused) {
-        const auto within = [focused](QWidget* pane) {
-            return pane && pane->isVisible() && focused && (focused == pane || pane->isAncestorOf(focused));
+    const QString favorites = QStringLiteral("Favorite"), fileList = QStringLiteral("FileList"),
+                  rangeList = QStringLiteral("RangeList");
+    const auto place = [&](QWidget* focused) {
+        const auto within = [this, focused](const QString& caption) {
+            const QWidget* content = m_autoHide->Content(Pane(caption));
+            return IsPaneShown(caption) && focused && (focused == content || content->isAncestorOf(focused));
         };
         if (focused == m_view) return FocusPlace::MainView;
-        if (within(Pane(QStringLiteral("Favorite")))) return FocusPlace::Favorites;
-        if (within(Pane(QStringLiteral("FileList")))) return FocusPlace::FileList;
-        if (within(Pane(QStringLiteral("RangeList")))) return FocusPlace::RangeList;
+        if (within(favorites)) return FocusPlace::Favorites;
+        if (within(fileList)) return FocusPlace::FileList;
+        if (within(rangeList)) return FocusPlace::RangeList;
         return FocusPlace::Other;
     };
-    const auto visible = [this](const char* caption) {
-        QDockWidget* pane = Pane(QString::fromLatin1(caption));
-        return pane && pane->isVisible();
-    };
-    const VisiblePanes panes{visible("Favorite"), visible("FileList"), visible("RangeList")};
+    const VisiblePanes panes{IsPaneShown(favorites), IsPaneShown(fileList), IsPaneShown(rangeList)};
     const FocusPlace target = NextFocusPlace(place(QApplication::focusWidget()), panes, forward);
-    QWidget* to = m_view;
-    if (target == FocusPlace::Favorites) to = Pane(QStringLiteral("Favorite"))->widget();
-    if (target == FocusPlace::FileList) to = m_fileListControl;
-    if (target == FocusPlace::RangeList) to = Pane(QStringLiteral("RangeList"))->widget();
-    if (to == m_fileListControl) {
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (target == FocusPlace::MainView || target == FocusPlace::Other) {
+        m_view->setFocus(reason);
+        return;
+    }
+    QDockWidget* pane = Pane(target == FocusPlace::Favorites  ? favorites
+                             : target == FocusPlace::FileList ? fileList
+                                                              : rangeList);
+    if (target == FocusPlace::FileList) {
         const qsizetype row = m_fileList->Files().indexOf(m_fileList->CurrentFile());
         if (row >= 0) m_fileListControl->setCurrentRow(static_cast<int>(row));
     }
-    to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A pinned-away pane comes out to take the focus.
+    if (m_autoHide->IsAutoHidden(pane)) m_autoHide->SlideOut(pane, false);
+    m_autoHide->Content(pane)->setFocus(reason);
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -262,6 +274,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
     WriteWorkspaceState(QStringLiteral("MainFrame"), saveState());
+    WriteWorkspaceState(QStringLiteral("AutoHide"), m_autoHide->SaveState());
     event->accept();
 }
 

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class AutoHidePanes;
 class CChildView;
 class CommandTable;
 class CVideoView;
@@ -46,6 +47,9 @@ public:
 
     // The panes, by their captions: "FileList", "Favorite", "RangeList", "Video".
     QDockWidget* Pane(const QString& caption) const;
+    AutoHidePanes& AutoHide() { return *m_autoHide; }
+    // Docked, floating or pinned away to a tab: anything but closed.
+    bool IsPaneShown(const QString& caption) const;
     // Tab and Shift+Tab.
     void MoveFocus(bool forward);
 
@@ -91,6 +95,7 @@ private:
     Playback* m_playback;
     CChildView* m_view;
     CVideoView* m_videoView;
+    AutoHidePanes* m_autoHide;
     QListWidget* m_fileListControl;
     QToolBar* m_toolbar = nullptr;
     QLabel* m_capsLock = nullptr;

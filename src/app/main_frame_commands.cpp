@@ -1,6 +1,7 @@
 // The main frame's command table, menus and toolbar, and the commands that
 // belong to the frame itself: open, panes, focus, visual style, help, close.
 
+#include "app/auto_hide_panes.h"
 #include "app/command_ids.h"
 #include "app/command_table.h"
 #include "app/data_folder.h"
@@ -36,7 +37,7 @@ void CMainFrame::BuildCommands() {
         return [&range, operation] { (range.*operation)(); };
     };
     const auto paneShown = [this](const char* caption) {
-        return [this, caption] { return Pane(QString::fromLatin1(caption))->isVisible(); };
+        return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
     };
     const auto togglePane = [this](const char* caption) {
         return [this, caption] { TogglePane(Pane(QString::fromLatin1(caption))); };
@@ -201,6 +202,11 @@ void CMainFrame::SetVisualStyle(int style) {
 }
 
 void CMainFrame::TogglePane(QWidget* pane) {
+    if (auto* dock = qobject_cast<QDockWidget*>(pane); dock && m_autoHide->IsAutoHidden(dock)) {
+        m_autoHide->Dock(dock); // a pinned-away pane closes from its place in the dock
+        dock->hide();
+        return;
+    }
     pane->setVisible(!pane->isVisible());
     if (auto* dock = qobject_cast<QDockWidget*>(pane); dock && dock->isVisible()) dock->raise();
 }
