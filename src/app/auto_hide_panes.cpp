@@ -1,8 +1,8 @@
 #include "app/auto_hide_panes.h"
 
+#include "app/edge_tab_strip.h"
 #include "app/pane_title_bar.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDockWidget>
@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPainter>
 #include <QPropertyAnimation>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -22,14 +21,8 @@ namespace {
 constexpr int kSlideMilliseconds = 150;
 constexpr int kHoverMilliseconds = 400;
 constexpr int kLeaveCheckMilliseconds = 500;
-constexpr int kDefaultExtent = 200;
 constexpr int kSmallestExtent = 40;
 constexpr int kLargestExtent = 4000;
-constexpr int kTabPadding = 8;
-
-bool IsSideEdge(Qt::DockWidgetArea edge) {
-    return edge == Qt::LeftDockWidgetArea || edge == Qt::RightDockWidgetArea;
-}
 
 bool IsEdge(int value) {
     return value == Qt::LeftDockWidgetArea || value == Qt::RightDockWidgetArea ||
@@ -37,74 +30,6 @@ bool IsEdge(int value) {
 }
 
 } // namespace
-
-// A pinned-away pane's tab; on the left and right edges its caption reads downwards.
-class EdgeTab : public QAbstractButton {
-  public:
-    EdgeTab(const QString& caption, bool upright) : m_upright(upright) {
-        setText(caption);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-    }
-    void SetActive(bool active) {
-        m_active = active;
-        update();
-    }
-    QSize sizeHint() const override {
-        const QSize along(fontMetrics().horizontalAdvance(text()) + 2 * kTabPadding,
-                          fontMetrics().height() + 8);
-        return m_upright ? along.transposed() : along;
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Mid));
-        painter.setBrush(
-            palette().color(m_active || underMouse() ? QPalette::Light : QPalette::Button));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        QRect captionRect = rect();
-        if (m_upright) {
-            painter.translate(width(), 0);
-            painter.rotate(90);
-            captionRect = QRect(0, 0, height(), width());
-        }
-        painter.setPen(palette().color(QPalette::ButtonText));
-        painter.drawText(captionRect, Qt::AlignCenter, text());
-    }
-
-  private:
-    bool m_upright;
-    bool m_active = false;
-};
-
-// The tabs along one edge of the view; it takes no room while it holds none.
-class EdgeTabStrip : public QWidget {
-  public:
-    explicit EdgeTabStrip(Qt::DockWidgetArea edge)
-        : m_edge(edge),
-          m_row(new QBoxLayout(IsSideEdge(edge) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
-                               this)) {
-        m_row->setContentsMargins(1, 1, 1, 1);
-        m_row->setSpacing(2);
-        m_row->addStretch();
-        hide();
-    }
-    EdgeTab* AddTab(const QString& caption) {
-        auto* tab = new EdgeTab(caption, IsSideEdge(m_edge));
-        m_row->insertWidget(m_row->count() - 1, tab);
-        show();
-        return tab;
-    }
-    void RemoveTab(EdgeTab* tab) {
-        delete tab;
-        setVisible(m_row->count() > 1);
-    }
-
-  private:
-    Qt::DockWidgetArea m_edge;
-    QBoxLayout* m_row;
-};
 
 AutoHidePanes::AutoHidePanes(QMainWindow& frame, QWidget* view)
     : QObject(&frame), m_frame(frame), m_view(view), m_area(new QWidget), m_panel(new QFrame),
