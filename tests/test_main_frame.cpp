@@ -216,6 +216,22 @@ class TestMainFrame : public QObject {
         QCOMPARE(ReadSetting(Setting::kOpenFolder), m_world->Path(QStringLiteral("lesson")));
     }
 
+    void openDialogStartsInAFolderThatExists_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("startsIn");
+        const QString lesson = m_world->Path(QStringLiteral("lesson"));
+        QTest::newRow("stored folder") << lesson << lesson;
+        QTest::newRow("vanished folder") << m_world->Path(QStringLiteral("unplugged")) << m_world->Path({});
+        QTest::newRow("vanished deep folder") << lesson + QStringLiteral("/gone/deeper") << lesson;
+        QTest::newRow("a file's path") << m_clip << lesson;
+        QTest::newRow("nothing stored") << QString() << QDir::homePath();
+    }
+    void openDialogStartsInAFolderThatExists() {
+        QFETCH(QString, stored);
+        QFETCH(QString, startsIn);
+        QCOMPARE(NearestExistingFolder(stored), QDir::cleanPath(startsIn));
+    }
+
     void missingHelpDocumentsAreReported() {
         m_frame->OnCommand(Command::kManual);
         const auto shown = m_world->TakeMessages();

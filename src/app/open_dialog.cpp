@@ -1,13 +1,16 @@
 #include "app/open_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 
 namespace {
 
 OpenDialogChoice ShowRealOpenDialog(QWidget* owner, const QString& startFolder) {
-    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"), startFolder);
+    // A folder that does not exist would be put in the file name box instead.
+    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"), NearestExistingFolder(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("メディアファイル (*.mp3 *.wav *.wmv *.wma *.mpg *.mp4 *.avi *.flv "
@@ -35,6 +38,17 @@ OpenDialogHandler& Handler() {
 }
 
 } // namespace
+
+QString NearestExistingFolder(const QString& folder) {
+    if (folder.isEmpty()) return QDir::homePath();
+    QString candidate = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(candidate).isDir()) {
+        const QString parent = QFileInfo(candidate).absolutePath();
+        if (parent == candidate) return QDir::homePath();
+        candidate = parent;
+    }
+    return candidate;
+}
 
 void SetOpenDialogHandler(OpenDialogHandler handler) {
     Handler() = handler ? std::move(handler) : OpenDialogHandler(ShowRealOpenDialog);

@@ -19,3 +19,8 @@ using OpenDialogHandler = std::function<OpenDialogChoice(QWidget* owner, const Q
 // Replaces the dialog (tests); an empty handler brings the real one back.
 void SetOpenDialogHandler(OpenDialogHandler handler);
 OpenDialogChoice ShowOpenDialog(QWidget* owner, const QString& startFolder);
+
+// Where the dialog opens for a stored start folder: the folder itself, or when it is gone
+// (the desktop of a fresh account, a drive that was unplugged) its nearest existing parent;
+// the home folder when nothing is stored.
+QString NearestExistingFolder(const QString& folder);
