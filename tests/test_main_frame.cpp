@@ -313,11 +313,13 @@ class TestMainFrame : public QObject {
     }
 
     void pinnedPanesAreKeptWithTheLayout() {
+        m_frame->resize(1100, 700);
         m_frame->AutoHide().AutoHide(Pane("FileList"));
         m_frame->AutoHide().AutoHide(Pane("Video"));
         m_frame->close();
         m_frame = nullptr;
         ReopenFrame();
+        QCOMPARE(m_frame->size(), QSize(1100, 700));
         AutoHidePanes& autoHide = m_frame->AutoHide();
         const int viewLeft = m_frame->MainView()->mapTo(m_frame, QPoint()).x();
         QVERIFY(autoHide.IsAutoHidden(Pane("FileList")));
@@ -348,6 +350,7 @@ class TestMainFrame : public QObject {
 
         DeleteWorkspaceState(); // what the first run does
         ReopenFrame();
+        QCOMPARE(m_frame->size(), QSize(900, 600));
         for (const char* pane : {"FileList", "Video", "RangeList", "Favorite"})
             QVERIFY(Pane(pane)->isVisible());
     }

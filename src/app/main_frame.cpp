@@ -73,6 +73,7 @@ CMainFrame::CMainFrame()
     connect(m_fileList, &MediaFileList::FilesChanged, this, &CMainFrame::ShowFileList);
     connect(m_fileList, &MediaFileList::CurrentFileChanged, this, &CMainFrame::ShowFileList);
 
+    restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
     m_autoHide->RestoreState(ReadWorkspaceState(QStringLiteral("AutoHide")));
     setAcceptDrops(true);
@@ -273,6 +274,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
+    WriteWorkspaceState(QStringLiteral("Geometry"), saveGeometry());
     WriteWorkspaceState(QStringLiteral("MainFrame"), saveState());
     WriteWorkspaceState(QStringLiteral("AutoHide"), m_autoHide->SaveState());
     event->accept();
