@@ -12,14 +12,13 @@ QAction* CommandTable::Add(const CommandSpec& spec) {
     if (!spec.toolTip.isEmpty()) action->setToolTip(spec.toolTip);
     // The check mark follows the rule, not the click (RefreshStates sets it).
     connect(action, &QAction::triggered, this, [this, id = spec.id] { OnCommand(id); });
-    m_specs.insert(spec.id, spec);
-    m_actions.insert(spec.id, action);
+    m_commands.insert(spec.id, {spec, action});
     return action;
 }
 
 bool CommandTable::IsEnabled(int id) const {
-    const auto spec = m_specs.constFind(id);
-    return spec != m_specs.constEnd() && (!spec->enabled || spec->enabled());
+    const auto command = m_commands.constFind(id);
+    return command != m_commands.constEnd() && IsEnabled(command->spec);
 }
 
 bool CommandTable::OnCommand(int id) {
@@ -27,16 +26,15 @@ bool CommandTable::OnCommand(int id) {
         RefreshStates();
         return false;
     }
-    const CommandSpec spec = m_specs.value(id);
+    const CommandSpec& spec = m_commands.constFind(id)->spec;
     if (spec.run) spec.run();
     RefreshStates();
     return true;
 }
 
 void CommandTable::RefreshStates() {
-    for (auto it = m_specs.cbegin(); it != m_specs.cend(); ++it) {
-        QAction* action = m_actions.value(it.key());
-        action->setEnabled(!it->enabled || it->enabled());
-        if (it->checked) action->setChecked(it->checked());
+    for (const Entry& command : std::as_const(m_commands)) {
+        command.action->setEnabled(IsEnabled(command.spec));
+        if (command.spec.checked) command.action->setChecked(command.spec.checked());
     }
 }

@@ -28,8 +28,7 @@ public:
     explicit CommandTable(QObject* parent) : QObject(parent) {}
 
     QAction* Add(const CommandSpec& spec);
-    QAction* Action(int id) const { return m_actions.value(id); }
-    bool Contains(int id) const { return m_specs.contains(id); }
+    QAction* Action(int id) const { return m_commands.value(id).action; }
 
     bool IsEnabled(int id) const;
     // Runs the command when it is enabled; true when it ran.
@@ -38,6 +37,11 @@ public:
     void RefreshStates();
 
 private:
-    QHash<int, CommandSpec> m_specs;
-    QHash<int, QAction*> m_actions;
+    struct Entry {
+        CommandSpec spec;
+        QAction* action = nullptr;
+    };
+    static bool IsEnabled(const CommandSpec& spec) { return !spec.enabled || spec.enabled(); }
+
+    QHash<int, Entry> m_commands;
 };

@@ -326,7 +326,6 @@ void CMainFrame::MediaOpened() {
                           m_modelAnswer ? &*m_modelAnswer : nullptr);
     player.Graph().SetVideoFrameReceiver(this);
     m_videoView->update();
-    ShowFileList();
 }
 
 void CMainFrame::MediaRenderFailed() {

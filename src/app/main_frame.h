@@ -39,7 +39,7 @@ public:
     void OpenPath(const QString& path, std::optional<bool> withSubfolders);
     // Scans the path that was open at the last end, when it still exists, and opens its first file.
     void RestoreLastPath();
-    // Opens one medium and makes it the file list's current file.
+    // Opens one medium; which file of the list is current is the caller's to say.
     bool OpenMedia(const QString& path);
 
     // Files and folders dropped on the window: exactly one is opened.

@@ -3,8 +3,6 @@
 
 #include <QString>
 
-class QWidget;
-
 inline constexpr int kFirstOfferedStyle = 114;
 // The menu text of an offered style (114-119).
 QString VisualStyleName(int style);

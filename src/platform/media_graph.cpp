@@ -249,7 +249,23 @@ AudioOutput DefaultAudioOutput() {
     return qgetenv("TALVANE_AUDIO_SINK") == "null" ? AudioOutput::Null : AudioOutput::SoundServer;
 }
 
-struct MediaGraph::Impl {
+// What belongs to the open file; closing it returns all of this to the start values.
+struct OpenFileState {
+    bool m_hasAudio = false;
+    QSize m_videoSize{0, 0};
+    MediaTime m_duration = 0;
+    MediaTime m_repeatFrom = 0;
+    MediaTime m_stop = 0;
+    double m_rate = 1.0;
+
+    std::optional<MediaTime> m_seekTarget;      // reported until the seek has prerolled
+    bool m_completed = false;                   // rests at the stop position
+    bool m_passJoined = false;                  // a repeat without flush since the last seek
+    quint64 m_currentFlushes = 0;               // ends of passes posted before are stale
+    MediaTime m_lastPosition = 0;
+};
+
+struct MediaGraph::Impl : OpenFileState {
     explicit Impl(AudioOutput output) : m_output(output) {}
     ~Impl() { Close(); }
 
@@ -268,20 +284,7 @@ struct MediaGraph::Impl {
     GstElementPtr m_videoSink;
     GstBusPtr m_bus;
     std::deque<MediaEvent> m_events;
-
-    bool m_hasAudio = false;
-    QSize m_videoSize{0, 0};
-    MediaTime m_duration = 0;
-    MediaTime m_repeatFrom = 0;
-    MediaTime m_stop = 0;
-    double m_rate = 1.0;
     bool m_repeatArmed = false;
-
-    std::optional<MediaTime> m_seekTarget;      // reported until the seek has prerolled
-    bool m_completed = false;                   // rests at the stop position
-    bool m_passJoined = false;                  // a repeat without flush since the last seek
-    quint64 m_currentFlushes = 0;               // ends of passes posted before are stale
-    MediaTime m_lastPosition = 0;
 };
 
 bool MediaGraph::Impl::Render(const QString& path) {
@@ -352,19 +355,8 @@ void MediaGraph::Impl::Close() {
     m_inbox.Take();
     m_frames.Clear();
     m_events.clear();
-    m_hasAudio = false;
-    m_videoSize = {0, 0};
-    m_duration = 0;
-    m_repeatFrom = 0;
-    m_stop = 0;
-    m_rate = 1.0;
-    m_seekTarget.reset();
-    m_completed = false;
-    m_passJoined = false;
-    m_currentFlushes = 0;
-    m_lastPosition = 0;
+    static_cast<OpenFileState&>(*this) = OpenFileState{};
 }
-
 
 // A seek that does not flush: the new segment queues up behind the audio
 // already on its way to the sink.

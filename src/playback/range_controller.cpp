@@ -51,6 +51,7 @@ MediaTime RangeController::FractionPosition(double fraction) const {
 
 void RangeController::Tick() {
     if (!m_player.IsOpen()) return;
+    // A drag has no notification of its own; the tick brings the repeat up to date with it.
     ArmRepeat();
     const MediaTime position = CurrentPosition();
     const bool atEnd = position >= m_rangeEnd;
@@ -62,10 +63,8 @@ void RangeController::Tick() {
 }
 
 void RangeController::OnEndReached(long eventCode) {
-    if (eventCode == EC_REPEATED) {
-        // The graph has already started the range again.
-        if (m_mode == PlayMode::Repeat && !m_host.IsDragging()) return;
-    }
+    // The graph has already started the range again.
+    if (eventCode == EC_REPEATED && IsRepeatArmed()) return;
     HandleRangeEnd();
 }
 

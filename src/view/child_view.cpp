@@ -4,7 +4,6 @@
 
 #include <QFocusEvent>
 #include <QFont>
-#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -15,8 +14,6 @@ static void InitViewResources() {
 }
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcView, "talvane.view", QtWarningMsg)
 
 // Without the focus the whole view turns this grey.
 constexpr QColor kUnfocusedGrey{180, 180, 180};
@@ -38,20 +35,6 @@ QImage LoadImage(const QString& path, int size) {
 // Drag cursors have their hot spot at the arrow's tip, the top left.
 QCursor LoadCursor(const QString& path) {
     return QCursor(QPixmap(path), 0, 0);
-}
-
-const char* MarkerName(DragMarker marker) {
-    switch (marker) {
-    case DragMarker::Play:
-        return "play";
-    case DragMarker::Start:
-        return "start";
-    case DragMarker::End:
-        return "end";
-    case DragMarker::None:
-        break;
-    }
-    return "none";
 }
 
 } // namespace
@@ -221,7 +204,6 @@ void CChildView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const DragMarker hit = m_bar.BeginDrag(event->position().toPoint());
     if (hit == DragMarker::None) return;
-    qCDebug(lcView, "%s drag start", MarkerName(hit));
     // Qt keeps sending the moves to this widget while the button is held.
     setCursor(hit == DragMarker::Play    ? m_playCursor
               : hit == DragMarker::Start ? m_startCursor
@@ -242,11 +224,8 @@ void CChildView::mouseReleaseEvent(QMouseEvent* event) {
         m_bar.Dragging() == DragMarker::None) {
         return QWidget::mouseReleaseEvent(event);
     }
-    qCDebug(lcView, "drag-end");
     setCursor(Qt::ArrowCursor);
     const DragMarker dragged = m_bar.EndDrag(static_cast<int>(event->position().x()));
-    qCDebug(lcView, "fraction %f duration %lld", m_bar.DragFraction(),
-            static_cast<long long>(m_bar.Duration()));
     // The markers go back to the frame's times at its next tick.
     m_barStale = true;
     if (dragged == DragMarker::End) SendFraction(WM_APP_DROP_END_MARKER);

@@ -50,7 +50,6 @@ class CChildView : public QWidget {
 
     DragMarker IsDragging() const { return m_bar.Dragging(); }
     const PositionBar& Bar() const { return m_bar; }
-    bool HasModelAnswerIndicator() const { return m_modelAnswerPresent; }
     bool HasRangeListIndicator() const { return m_rangeListPresent; }
     const QString* ModelAnswer() const { return m_modelAnswer; }
 

@@ -103,17 +103,7 @@ void PositionBar::PlaceMarkers() {
     m_playLeft = MarkerX(m_position, m_duration, width) + kLineStart - kTickToLeft;
 }
 
-int PositionBar::MarkerLeft(DragMarker marker) const {
-    return marker == DragMarker::Start ? m_startLeft
-           : marker == DragMarker::End ? m_endLeft
-                                       : m_playLeft;
-}
-
-int& PositionBar::LeftOf(DragMarker marker) {
-    return marker == DragMarker::Start ? m_startLeft
-           : marker == DragMarker::End ? m_endLeft
-                                       : m_playLeft;
-}
+int PositionBar::MarkerLeft(DragMarker marker) const { return LeftOf(*this, marker); }
 
 std::array<PositionBar::MarkerDrawing, 3> PositionBar::Drawings() const {
     auto drawing = [](DragMarker marker, int left, int tickBottom, int imageTop) {
@@ -156,7 +146,7 @@ void PositionBar::DragTo(int x) {
     UpdateDragFraction(x);
     const int left = x - m_grabOffset - kHitFrom;
     const int highest = MaxMarkerLeft();
-    LeftOf(m_dragging) = left < kRestingLeft ? kRestingLeft : left >= highest ? highest : left;
+    LeftOf(*this, m_dragging) = left < kRestingLeft ? kRestingLeft : left >= highest ? highest : left;
     if (m_dragging == DragMarker::Start) m_playLeft = m_startLeft;
 }
 

@@ -63,7 +63,6 @@ class PositionBar {
     };
 
     void SetClientWidth(int width) { m_clientWidth = width; }
-    int ClientWidth() const { return m_clientWidth; }
 
     // Bar geometry in bitmap coordinates: the line runs from (20, 40) up to
     // LineEnd(), exclusive; BarWidth() is its length, the span of the markers.
@@ -86,7 +85,6 @@ class PositionBar {
 
     // Stores the position and rebuilds the time readout.
     void SetPosition(MediaTime position);
-    MediaTime Position() const { return m_position; }
     QStringView TimeText() const { return QStringView(m_timeText.data(), m_timeTextLength); }
     // "mm : ss / mm : ss" of the position and the duration, minutes not folded into hours.
     // Writes at most kMaxTimeText code units and returns how many.
@@ -122,7 +120,12 @@ class PositionBar {
     int BarClientWidth() const;
     bool IsNarrow() const { return m_clientWidth <= kNarrowWidth; }
     void UpdateDragFraction(int x);
-    int& LeftOf(DragMarker marker);
+    // The left of a marker, writable through a bar that is.
+    template <typename Bar> static auto& LeftOf(Bar& bar, DragMarker marker) {
+        return marker == DragMarker::Start ? bar.m_startLeft
+               : marker == DragMarker::End ? bar.m_endLeft
+                                           : bar.m_playLeft;
+    }
 
     int m_clientWidth = 0;
     bool m_active = false;
