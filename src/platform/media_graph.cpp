@@ -31,8 +31,6 @@
 
 namespace {
 
-// DirectShow's code for an error that stopped playback.
-constexpr long kEcErrorAbort = 3;
 // A file that has not prerolled by then is not one we can play.
 constexpr auto kPrerollTimeout = std::chrono::seconds(5);
 constexpr long kSilentVolume = -10000;
@@ -453,7 +451,7 @@ void MediaGraph::Impl::Drain() {
             gst_message_parse_error(message, &rawError, nullptr);
             GErrorPtr error(rawError);
             qWarning("media graph: %s", error ? error->message : "unknown error");
-            m_events.push_back({kEcErrorAbort, 0, 0});
+            m_events.push_back({EC_ERRORABORT, 0, 0});
             break;
         }
         default:
