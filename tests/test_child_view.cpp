@@ -58,7 +58,7 @@ class TestChildView : public QObject {
 
     // The view with an 80-minute medium open, range 0 to the end, position 0, focused.
     void OpenMedium() {
-        m_view->OnMediaOpened(80 * kMinute, false, false, nullptr);
+        m_view->OnMediaOpened(80 * kMinute, false, std::nullopt);
         m_view->UpdatePosition(0);
         m_view->setFocus();
         QTRY_VERIFY(m_view->hasFocus());
@@ -226,7 +226,7 @@ class TestChildView : public QObject {
     }
 
     void indicatorsFollowTheOpenedMedium() {
-        m_view->OnMediaOpened(kMinute, true, true, nullptr);
+        m_view->OnMediaOpened(kMinute, true, QStringLiteral("It's 5 o'clock."));
         QImage picture = Picture();
         QVERIFY(!IsGreyish(picture.pixelColor(36, 17)));
         QVERIFY(!IsGreyish(picture.pixelColor(64, 17)));

@@ -17,9 +17,25 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FocusPlace)
+
+namespace {
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+} // namespace
 
 class TestMainFrame : public QObject {
     Q_OBJECT
@@ -98,6 +114,7 @@ class TestMainFrame : public QObject {
         m_frame->OpenPath(m_clip, std::nullopt);
         QVERIFY(m_frame->PlaybackPart().Player().IsOpen());
         QVERIFY(!m_frame->PlaybackPart().Player().IsStopped());
+        QCoreApplication::processEvents(); // the states follow at the next turn of the event loop
         QTest::keyClick(m_frame, Qt::Key_F9); // play / stop by key
         QVERIFY(m_frame->PlaybackPart().Player().IsStopped());
         QVERIFY(!m_frame->Commands().Action(Command::kPlayStop)->isChecked());
@@ -109,6 +126,123 @@ class TestMainFrame : public QObject {
         PostAppCommand(m_frame, Command::kBackToRangeStart);
         QCoreApplication::processEvents();
         QVERIFY(!m_frame->PlaybackPart().Player().IsOpen());
+    }
+
+    void commandStatesFollowWhatThePlaybackDoesByItself() {
+        // A one-way range ends by itself: the play button pops up.
+        m_frame->OnCommand(Command::kModeOneWay);
+        m_frame->OpenPath(m_clip, std::nullopt);
+        QAction* playStop = m_frame->Commands().Action(Command::kPlayStop);
+        QTRY_VERIFY(playStop->isChecked());
+        QTRY_VERIFY_WITH_TIMEOUT(m_frame->PlaybackPart().Player().IsStopped(), 5000);
+        QTRY_VERIFY(!playStop->isChecked());
+
+        // List order reaches a file with a model answer: Ctrl+T works at once.
+        const QString folder = m_world->Path(QStringLiteral("answered"));
+        MakeToneWav(folder, QStringLiteral("1 plain.wav"), 0.6);
+        const QString answered = MakeToneWav(folder, QStringLiteral("2 answered.wav"), 4.0);
+        WriteBytes(folder + QStringLiteral("/2 answered.fofk"), Utf16WithBom(QStringLiteral("It's 5 o'clock.")));
+        m_frame->OnCommand(Command::kModeListOrder);
+        m_frame->OpenPath(folder, false);
+        QAction* testMode = m_frame->Commands().Action(Command::kTestMode);
+        QVERIFY(!testMode->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->PlaybackPart().Player().MediaPath(), answered, 5000);
+        QTRY_VERIFY(testMode->isEnabled());
+        QTest::keyClick(m_frame->MainView(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(testMode->isChecked());
+        m_frame->OnCommand(Command::kModeRepeat);
+    }
+
+    void theViewKeepsItsOwnModelAnswer() {
+        const QString folder = m_world->Path(QStringLiteral("kept"));
+        const QString clip = MakeToneWav(folder, QStringLiteral("a.wav"), 1.0);
+        WriteBytes(folder + QStringLiteral("/a.fofk"), Utf16WithBom(QStringLiteral("Good morning.")));
+        QVERIFY(m_frame->OpenMedia(clip));
+        // Closed without a reset, as when the frame goes: the view's answer stays valid.
+        m_frame->PlaybackPart().Player().CloseMedia(false);
+        QCOMPARE(m_frame->MainView()->ModelAnswer(), std::optional<QString>(QStringLiteral("Good morning.")));
+    }
+
+    void aCommandMayAddCommandsWhileItRuns() {
+        CommandTable table(nullptr);
+        QStringList ran;
+        const QString note = QStringLiteral("favorites menu rebuilt");
+        table.Add({1, QStringLiteral("rebuild"), {}, [&table, &ran, note] {
+                       for (int id = 35001; id <= 35300; ++id) table.Add({id, QString::number(id)});
+                       ran.append(note); // the running handler's own state outlives the table's growth
+                   }});
+        QVERIFY(table.OnCommand(1));
+        QCOMPARE(ran, QStringList{note});
+        QVERIFY(table.IsEnabled(35300));
+    }
+
+    void theViewHasTheKeysAfterEveryOpening_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a folder") << QStringLiteral("lesson") << true;
+        QTest::newRow("a file") << QStringLiteral("lesson/track2.wav") << true;
+        QTest::newRow("nothing playable") << QStringLiteral("nowhere.txt") << false;
+    }
+    void theViewHasTheKeysAfterEveryOpening() {
+        QFETCH(QString, path);
+        QFETCH(bool, opens);
+        QWidget elsewhere; // the wait dialog or a message box took the activation
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        m_frame->OpenPath(m_world->Path(path), false);
+        QCOMPARE(m_frame->PlaybackPart().Player().IsOpen(), opens);
+        QTRY_COMPARE(QApplication::activeWindow(), m_frame);
+        QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(m_frame->Commands().Action(Command::kModeOneWay)->isChecked());
+        m_frame->OnCommand(Command::kModeRepeat);
+    }
+
+    void aFailedOpeningRedrawsTheView() {
+        QVERIFY(m_frame->OpenMedia(m_clip));
+        QVERIFY(m_frame->MainView()->Bar().IsActive());
+        QCoreApplication::processEvents(); // the opening's own repaint
+        const QString broken = m_world->Path(QStringLiteral("broken.wav"));
+        WriteBytes(broken, "not a wave");
+        PaintCounter painted(m_frame->MainView());
+        QVERIFY(!m_frame->OpenMedia(broken));
+        QTRY_VERIFY(painted.count > 0);
+        QVERIFY(!m_frame->MainView()->Bar().IsActive());
+        QCOMPARE(m_world->TakeMessages().size(), 1);
+    }
+
+    void aFloatingPaneComesBackAboveTheFrameAndTakesTheFocus() {
+        Pane("RangeList")->setFloating(true);
+        m_frame->close();
+        m_frame = nullptr;
+        ReopenFrame();
+        QDockWidget* ranges = Pane("RangeList");
+        QVERIFY(ranges->isFloating());
+        QVERIFY(ranges->isVisible());
+        QCOMPARE(ranges->windowHandle()->transientParent(), m_frame->windowHandle());
+
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame));
+        m_frame->MainView()->setFocus();
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_COMPARE(QApplication::activeWindow(), ranges);
+        QVERIFY(ranges->isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::activeWindow(), m_frame);
+        QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
+        DeleteWorkspaceState();
+    }
+
+    void panesGiveWayToTheViewAndComeBack() {
+        QDockWidget* files = Pane("FileList");
+        QTRY_VERIFY(files->width() > 150);
+        const int extent = files->width();
+        m_frame->resize(249, 208);
+        QTRY_VERIFY(m_frame->MainView()->width() >= PositionBar::kSmallestView.width());
+        QVERIFY(m_frame->MainView()->height() >= PositionBar::kSmallestView.height());
+        m_frame->resize(900, 600);
+        QTRY_COMPARE(files->width(), extent);
     }
 
     void playModesAreRadioLikeChecks() {

@@ -1,4 +1,5 @@
 #include "app/messages.h"
+#include "app/settings.h"
 #include "media_fixtures.h"
 #include "playback/playback.h"
 #include "test_world.h"
@@ -132,14 +133,16 @@ private slots:
         const MediaTime start = kSecond / 2, end = kSecond;
         Controller().SetRange(start, end);
         m_windows->positions.clear();
-        QTest::qWait(1800);
+        const auto loops = [this] {
+            int count = 0;
+            for (qsizetype i = 1; i < m_windows->positions.size(); ++i) {
+                if (m_windows->positions[i] < m_windows->positions[i - 1]) ++count;
+            }
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(loops() >= 2, 5000);
         QVERIFY(!Player().IsStopped());
-        int loops = 0;
-        for (qsizetype i = 1; i < m_windows->positions.size(); ++i) {
-            QVERIFY(m_windows->positions[i] <= end);
-            if (m_windows->positions[i] < m_windows->positions[i - 1]) ++loops;
-        }
-        QVERIFY2(loops >= 2, qPrintable(QString::number(loops)));
+        for (const MediaTime position : std::as_const(m_windows->positions)) QVERIFY(position <= end);
     }
 
     void repeatStopsWhileAMarkerIsDragged() {
@@ -213,6 +216,32 @@ private slots:
         QVERIFY(!Player().IsStopped());
     }
 
+    void skipStepIsTakenWithinItsBounds_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<double>("landsAtSeconds"); // skipping back from 2 s in a 4 s file
+        QTest::newRow("default") << 3 << 1.0;       // before the start: the duration less the step
+        QTest::newRow("one second") << 1 << 1.0;
+        QTest::newRow("zero") << 0 << 1.0;
+        QTest::newRow("negative") << -3 << 1.0;
+        QTest::newRow("longest") << 214 << 0.0;
+        QTest::newRow("past 32 bits") << 215 << 0.0;
+        QTest::newRow("far past") << 300 << 0.0;
+    }
+    void skipStepIsTakenWithinItsBounds() {
+        QFETCH(int, stored);
+        QFETCH(double, landsAtSeconds);
+        WriteSetting(Setting::kSkip, stored);
+        Controller().LoadSettings();
+        OpenStopped(m_long);
+        Send(WM_APP_DRAG_PLAY_MARKER, 0.5);
+        Controller().PlayOrStop();
+        QTRY_VERIFY(qAbs(Position() - 2 * kSecond) < kTolerance);
+        Controller().SkipBack();
+        const MediaTime expected = static_cast<MediaTime>(landsAtSeconds * kSecond);
+        QVERIFY2(qAbs(Position() - expected) < kTolerance, qPrintable(QString::number(Position())));
+        WriteSetting(Setting::kSkip, 3);
+    }
+
     void shortMediaCannotBeSkippedNorTheirEndMoved() {
         OpenStopped(m_short);
         Send(WM_APP_DROP_END_MARKER, 0.5);
@@ -277,8 +306,14 @@ private slots:
         AppMessageEvent speed(WM_APP_SPEED, 45, 0);
         m_playback->HandleMessage(speed);
         QVERIFY(Player().OpenMedia(m_long)); // a file opened at 2.0 plays at 2.0 from its start
-        QTest::qWait(1000);
-        QVERIFY2(Position() > 3 * kSecond / 2, qPrintable(QString::number(Position())));
+        // The rate as media time over wall time, both taken once playback is under way.
+        QTRY_VERIFY(Position() > kSecond / 10);
+        QElapsedTimer wall;
+        wall.start();
+        const MediaTime first = Position();
+        QTRY_VERIFY(wall.elapsed() >= 500 && Position() > first);
+        const double rate = double(Position() - first) / (wall.elapsed() * (kSecond / 1000));
+        QVERIFY2(rate > 1.6 && rate < 2.4, qPrintable(QString::number(rate)));
     }
 
     void filesThatCannotBePlayed_data() {

@@ -26,13 +26,21 @@ bool CommandTable::OnCommand(int id) {
         RefreshStates();
         return false;
     }
-    const CommandSpec& spec = m_commands.constFind(id)->spec;
-    if (spec.run) spec.run();
+    // A copy: the handler may add commands, and the table may move its entries then.
+    const std::function<void()> run = m_commands.constFind(id)->spec.run;
+    if (run) run();
     RefreshStates();
     return true;
 }
 
+void CommandTable::RequestRefresh() {
+    if (m_refreshRequested) return;
+    m_refreshRequested = true;
+    QMetaObject::invokeMethod(this, &CommandTable::RefreshStates, Qt::QueuedConnection);
+}
+
 void CommandTable::RefreshStates() {
+    m_refreshRequested = false;
     for (const Entry& command : std::as_const(m_commands)) {
         command.action->setEnabled(IsEnabled(command.spec));
         if (command.spec.checked) command.action->setChecked(command.spec.checked());

@@ -35,6 +35,9 @@ public:
     bool OnCommand(int id);
     // Brings every action's enabled state and check mark up to date.
     void RefreshStates();
+    // Asks for RefreshStates at the next turn of the event loop; any number of
+    // requests before then make one refresh.
+    void RequestRefresh();
 
 private:
     struct Entry {
@@ -44,4 +47,5 @@ private:
     static bool IsEnabled(const CommandSpec& spec) { return !spec.enabled || spec.enabled(); }
 
     QHash<int, Entry> m_commands;
+    bool m_refreshRequested = false;
 };

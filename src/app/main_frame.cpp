@@ -6,6 +6,7 @@
 #include "app/command_table.h"
 #include "app/data_folder.h"
 #include "app/focus_cycle.h"
+#include "app/pane_extents.h"
 #include "app/settings.h"
 #include "app/visual_styles.h"
 #include "files/extension_list.h"
@@ -25,6 +26,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -44,7 +46,8 @@ const QColor kOddRow(254, 196, 251);
 CMainFrame::CMainFrame()
     : m_commands(new CommandTable(this)), m_fileList(new MediaFileList(this)),
       m_playback(new Playback(*this, DefaultAudioOutput())), m_view(new CChildView(this)),
-      m_videoView(new CVideoView), m_autoHide(new AutoHidePanes(*this, m_view)), m_fileListControl(new QListWidget),
+      m_videoView(new CVideoView), m_autoHide(new AutoHidePanes(*this, m_view)),
+      m_paneExtents(new PaneExtents(*this)), m_fileListControl(new QListWidget),
       m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
@@ -78,6 +81,7 @@ CMainFrame::CMainFrame()
     m_autoHide->RestoreState(ReadWorkspaceState(QStringLiteral("AutoHide")));
     setAcceptDrops(true);
     qApp->installEventFilter(this);
+    connect(m_playback, &Playback::StateChanged, m_commands, &CommandTable::RequestRefresh);
     m_commands->RefreshStates();
 }
 
@@ -121,6 +125,7 @@ void CMainFrame::BuildPanes() {
         m_autoHide->AddPane(pane);
         addDockWidget(area, pane);
         resizeDocks({pane}, {kPaneSize.width()}, Qt::Horizontal);
+        m_paneExtents->AddPane(pane);
         return pane;
     };
     auto* favorites = new QListWidget;
@@ -177,23 +182,30 @@ bool CMainFrame::IsOpen() const { return m_playback->Player().IsOpen(); }
 void CMainFrame::OpenPath(const QString& path, std::optional<bool> withSubfolders) {
     const bool subfolders = withSubfolders.value_or(IsOne(Setting::kSubSeek));
     WriteSetting(Setting::kLastSubSeek, subfolders ? 1 : 0);
-    if (!ScanPath(*m_fileList, path, subfolders, this)) return;
-    if (!m_fileList->Files().isEmpty()) OpenMedia(m_fileList->CurrentFile());
+    ScanAndOpen(path, subfolders);
 }
 
 void CMainFrame::RestoreLastPath() {
     const QString lastPath = ReadSetting(Setting::kLastPath);
     if (lastPath.isEmpty() || !QFileInfo::exists(lastPath)) return;
-    if (ScanPath(*m_fileList, lastPath, IsOne(Setting::kLastSubSeek), this) && !m_fileList->Files().isEmpty()) {
-        OpenMedia(m_fileList->CurrentFile());
-    }
+    ScanAndOpen(lastPath, IsOne(Setting::kLastSubSeek));
 }
 
-bool CMainFrame::OpenMedia(const QString& path) {
-    const bool opened = m_playback->Player().OpenMedia(path);
-    m_commands->RefreshStates();
-    return opened;
+void CMainFrame::ScanAndOpen(const QString& path, bool withSubfolders) {
+    if (ScanPath(*m_fileList, path, withSubfolders, this) && !m_fileList->Files().isEmpty()) {
+        OpenMedia(m_fileList->CurrentFile());
+    }
+    // The wait dialog, the open dialog or a message box may have taken the
+    // activation with them: the learner's keys go to the view again.
+    FocusWithin(m_view, Qt::OtherFocusReason);
 }
+
+void CMainFrame::FocusWithin(QWidget* widget, Qt::FocusReason reason) {
+    widget->window()->activateWindow();
+    widget->setFocus(reason);
+}
+
+bool CMainFrame::OpenMedia(const QString& path) { return m_playback->Player().OpenMedia(path); }
 
 void CMainFrame::MoveFocus(bool forward) {
     const QString favorites = QStringLiteral("Favorite"), fileList = QStringLiteral("FileList"),
@@ -213,7 +225,7 @@ void CMainFrame::MoveFocus(bool forward) {
     const FocusPlace target = NextFocusPlace(place(QApplication::focusWidget()), panes, forward);
     const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (target == FocusPlace::MainView || target == FocusPlace::Other) {
-        m_view->setFocus(reason);
+        FocusWithin(m_view, reason);
         return;
     }
     QDockWidget* pane = Pane(target == FocusPlace::Favorites  ? favorites
@@ -225,7 +237,7 @@ void CMainFrame::MoveFocus(bool forward) {
     }
     // A pinned-away pane comes out to take the focus.
     if (m_autoHide->IsAutoHidden(pane)) m_autoHide->SlideOut(pane, false);
-    m_autoHide->Content(pane)->setFocus(reason);
+    FocusWithin(m_autoHide->Content(pane), reason);
 }
 
 bool CMainFrame::event(QEvent* event) {
@@ -237,10 +249,7 @@ bool CMainFrame::event(QEvent* event) {
         }
         return QMainWindow::event(event);
     }
-    if (m_playback->HandleMessage(*message)) {
-        m_commands->RefreshStates();
-        return true;
-    }
+    if (m_playback->HandleMessage(*message)) return true;
     switch (message->Message()) {
     case WM_COMMAND_MESSAGE: OnCommand(static_cast<int>(message->WParam())); return true;
     case WM_APP_OPEN_FAVORITE:
@@ -249,8 +258,6 @@ bool CMainFrame::event(QEvent* event) {
     case WM_APP_OPEN_FILE: OpenMedia(*ParamPointer<const QString>(message->LParam())); return true;
     case WM_APP_CLOSE_MEDIA:
         m_playback->Player().CloseMedia(true);
-        m_view->update();
-        m_commands->RefreshStates();
         return true;
     case WM_APP_VIDEO_RESIZED: m_videoView->update(); return true;
     case WM_APP_REPAINT_VIDEO: {
@@ -270,6 +277,25 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         RefreshLockIndicators(static_cast<QKeyEvent*>(event)->nativeModifiers());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    m_paneExtents->FrameResized();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) return;
+    // Floating panes of a restored layout were shown before the frame had a
+    // window to belong to, so the window manager would leave them behind it:
+    // show them again as the frame's own, which keeps them above it.
+    for (QDockWidget* pane : findChildren<QDockWidget*>()) {
+        if (!pane->isFloating() || !pane->isVisible()) continue;
+        pane->hide();
+        pane->windowHandle()->setTransientParent(windowHandle());
+        pane->show();
+    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -322,14 +348,14 @@ void CMainFrame::MediaOpened() {
     SetTitleFor(player.MediaPath());
     m_modelAnswer = ReadModelAnswerFile(player.ModelAnswerPath());
     if (!m_modelAnswer) m_testMode = false;
-    m_view->OnMediaOpened(player.Duration(), m_modelAnswer.has_value(), false,
-                          m_modelAnswer ? &*m_modelAnswer : nullptr);
+    m_view->OnMediaOpened(player.Duration(), false, m_modelAnswer);
     player.Graph().SetVideoFrameReceiver(this);
     m_videoView->update();
 }
 
 void CMainFrame::MediaRenderFailed() {
     m_testMode = false;
+    m_view->update();
     m_videoView->update();
 }
 

@@ -15,6 +15,7 @@ class CChildView;
 class CommandTable;
 class CVideoView;
 class MediaFileList;
+class PaneExtents;
 class QDockWidget;
 class QLabel;
 class QListWidget;
@@ -59,6 +60,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Built in main_frame_commands.cpp.
@@ -72,10 +75,14 @@ private:
 
     void BuildStatusBar();
     void BuildPanes();
+    // Gives the focus to a widget of the frame or of a floating pane, activating its window.
+    static void FocusWithin(QWidget* widget, Qt::FocusReason reason);
     void RefreshLockIndicators(quint32 nativeModifiers);
     void ShowFileList();
     void SetTitleFor(const QString& mediaPath);
     bool IsOpen() const;
+    // Scans a folder or file, opens its first medium and gives the keys back to the view.
+    void ScanAndOpen(const QString& path, bool withSubfolders);
 
     // PlaybackHost
     bool IsDragging() override;
@@ -96,6 +103,7 @@ private:
     CChildView* m_view;
     CVideoView* m_videoView;
     AutoHidePanes* m_autoHide;
+    PaneExtents* m_paneExtents;
     QListWidget* m_fileListControl;
     QToolBar* m_toolbar = nullptr;
     QLabel* m_capsLock = nullptr;

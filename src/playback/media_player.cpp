@@ -17,6 +17,7 @@ bool MediaPlayer::OpenMedia(const QString& path) {
     }
     m_duration = 0;
     if (!m_host.HasValidExtension(path)) {
+        m_host.PlayerStateChanged();
         ShowAppMessage(QStringLiteral("対応しない拡張子です。"), m_host.MessageOwner());
         return false;
     }
@@ -25,11 +26,7 @@ bool MediaPlayer::OpenMedia(const QString& path) {
     auto graph = std::make_unique<MediaGraph>(m_output);
     graph->SetNotifyWindow(m_host.NotificationReceiver(), WM_APP_MEDIA_EVENT, 0);
     if (!graph->RenderFile(path)) {
-        m_host.MediaRenderFailed();
-        ShowMessage({.owner = m_host.MessageOwner(),
-                     .text = QStringLiteral("ファイルの認識ができませんでした。\n\n[%1]").arg(path),
-                     .caption = ErrorCaption(),
-                     .icon = MessageIcon::Error});
+        ReportUnplayable(path);
         return false;
     }
     m_graph = std::move(graph);
@@ -44,7 +41,17 @@ bool MediaPlayer::OpenMedia(const QString& path) {
         m_graph->SetRate(RateOf(m_speedPosition));
     }
     m_host.StartTick();
+    m_host.PlayerStateChanged();
     return true;
+}
+
+void MediaPlayer::ReportUnplayable(const QString& path) {
+    m_host.MediaRenderFailed();
+    m_host.PlayerStateChanged();
+    ShowMessage({.owner = m_host.MessageOwner(),
+                 .text = QStringLiteral("ファイルの認識ができませんでした。\n\n[%1]").arg(path),
+                 .caption = ErrorCaption(),
+                 .icon = MessageIcon::Error});
 }
 
 void MediaPlayer::CloseMedia(bool reset) {
@@ -53,6 +60,13 @@ void MediaPlayer::CloseMedia(bool reset) {
     m_stopped = true;
     m_graph.reset();
     m_host.MediaClosed(reset);
+    m_host.PlayerStateChanged();
+}
+
+void MediaPlayer::AbortMedia() {
+    m_host.StopTick();
+    CloseMedia(true);
+    ReportUnplayable(m_mediaPath);
 }
 
 void MediaPlayer::DrainEvents() {
@@ -61,6 +75,7 @@ void MediaPlayer::DrainEvents() {
         const std::optional<MediaEvent> event = m_graph->GetEvent();
         if (!event) return;
         if (event->code == EC_COMPLETE || event->code == EC_REPEATED) m_host.MediaEndReached(event->code);
+        if (event->code == EC_ERRORABORT) AbortMedia();
     }
 }
 
@@ -77,9 +92,11 @@ void MediaPlayer::SetSpeedPosition(int position) {
 void MediaPlayer::Run() {
     m_graph->Run();
     m_stopped = false;
+    m_host.PlayerStateChanged();
 }
 
 void MediaPlayer::Stop() {
     m_graph->Stop();
     m_stopped = true;
+    m_host.PlayerStateChanged();
 }

@@ -32,6 +32,8 @@ public:
     virtual void MediaClosed(bool reset) = 0;
     // The graph played to its stop position (or, for EC_REPEATED, began the range again).
     virtual void MediaEndReached(long eventCode) = 0;
+    // Open, stopped or playing changed.
+    virtual void PlayerStateChanged() = 0;
 };
 
 class MediaPlayer {
@@ -72,6 +74,10 @@ public:
     void Stop();
 
 private:
+    void ReportUnplayable(const QString& path);
+    // The graph gave up in the middle of playback: the medium is closed as one that cannot be played.
+    void AbortMedia();
+
     MediaPlayerHost& m_host;
     AudioOutput m_output;
     std::unique_ptr<MediaGraph> m_graph;

@@ -33,6 +33,11 @@ public:
     // Handles the playback messages sent to the main frame; false for others.
     bool HandleMessage(AppMessageEvent& message);
 
+signals:
+    // A medium was opened, closed or refused, or playing started or stopped:
+    // by a command, at the end of a range, in list order or after an error.
+    void StateChanged();
+
 protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -47,6 +52,7 @@ private:
     void MediaRenderFailed() override { m_host.MediaRenderFailed(); }
     void MediaClosed(bool reset) override { m_host.MediaClosed(reset); }
     void MediaEndReached(long eventCode) override { m_controller.OnEndReached(eventCode); }
+    void PlayerStateChanged() override { emit StateChanged(); }
 
     PlaybackHost& m_host;
     MediaPlayer m_player;

@@ -10,8 +10,9 @@ RangeController::RangeController(MediaPlayer& player, RangeControllerHost& host)
 void RangeController::LoadSettings() {
     const int mode = ReadSetting(Setting::kRepType);
     m_mode = mode >= 0 && mode <= 2 ? static_cast<PlayMode>(mode) : PlayMode::Repeat;
-    // The step is reckoned in 32 bits, which caps it at 214 seconds.
-    m_skipStep = static_cast<qint32>(static_cast<quint32>(ReadSetting(Setting::kSkip)) * 10'000'000u);
+    // A step of more than 214 seconds once overflowed; keep stored values in that range.
+    m_skipStep = std::clamp(ReadSetting(Setting::kSkip), kShortestSkipSeconds, kLongestSkipSeconds) *
+                 kMediaTimePerSecond;
 }
 
 void RangeController::SetPlayMode(PlayMode mode) {

@@ -38,6 +38,9 @@ class RangeController {
 public:
     static constexpr int kTickMs = 110;
     static constexpr MediaTime kShortestSkippable = 3 * kMediaTimePerSecond;
+    // The "skip" setting is taken within these bounds.
+    static constexpr int kShortestSkipSeconds = 1;
+    static constexpr int kLongestSkipSeconds = 214;
 
     RangeController(MediaPlayer& player, RangeControllerHost& host);
 

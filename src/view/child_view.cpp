@@ -42,6 +42,8 @@ QCursor LoadCursor(const QString& path) {
 CChildView::CChildView(QWidget* parent) : QWidget(parent) {
     InitViewResources();
     setFocusPolicy(Qt::StrongFocus);
+    // The panes give way before the band does.
+    setMinimumSize(PositionBar::kSmallestView);
     // Keys arrive as plain keys for the dictation input, never through an input method.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     // paintEvent erases its region itself, in the colour that follows the focus.
@@ -94,12 +96,10 @@ QColor CChildView::BackgroundColour() const {
     return m_focused ? m_backColour : kUnfocusedGrey;
 }
 
-void CChildView::OnMediaOpened(MediaTime duration, bool hasModelAnswer, bool hasRanges,
-                               const QString* modelAnswer) {
+void CChildView::OnMediaOpened(MediaTime duration, bool hasRanges, std::optional<QString> modelAnswer) {
     m_bar.Open(duration);
-    m_modelAnswerPresent = hasModelAnswer;
     m_rangeListPresent = hasRanges;
-    m_modelAnswer = modelAnswer;
+    m_modelAnswer = std::move(modelAnswer);
     // The first tick places the markers; the indicators show now.
     m_barStale = true;
     update(PositionBar::kModelAnswerIndicator);
@@ -109,12 +109,11 @@ void CChildView::OnMediaOpened(MediaTime duration, bool hasModelAnswer, bool has
 void CChildView::OnMediaClosed() {
     if (m_bar.Dragging() != DragMarker::None) EndDrag();
     m_bar.Close();
-    m_modelAnswerPresent = false;
     m_rangeListPresent = false;
-    m_modelAnswer = nullptr;
-    // Shown at the next paint; closing draws nothing by itself.
+    m_modelAnswer.reset();
     m_barStale = true;
     m_timeStale = true;
+    update();
 }
 
 void CChildView::UpdatePosition(MediaTime position) {
@@ -185,7 +184,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
     const QRect bar = m_bar.BarRect();
     painter.drawImage(bar.topLeft(), m_barBuffer, QRect(QPoint(0, 0), bar.size()));
     painter.drawImage(PositionBar::kModelAnswerIndicator.topLeft(),
-                      IndicatorImage(m_modelAnswerPresent, m_modelAnswerLit));
+                      IndicatorImage(m_modelAnswer.has_value(), m_modelAnswerLit));
     painter.drawImage(PositionBar::kRangeListIndicator.topLeft(),
                       IndicatorImage(m_rangeListPresent, m_rangeListLit));
     if (m_timeStale) DrawTime();

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class CChildView : public QWidget {
     Q_OBJECT
@@ -36,12 +37,10 @@ class CChildView : public QWidget {
     // Where the drag messages go: the main frame.
     void SetFrameReceiver(QObject* frame) { m_frame = frame; }
 
-    // A medium has been opened: the range becomes the whole medium. The model
-    // answer is the frame's buffer (nullptr when the medium has none); the
-    // frame keeps it alive while the medium is open.
-    void OnMediaOpened(MediaTime duration, bool hasModelAnswer, bool hasRanges,
-                       const QString* modelAnswer);
-    // The medium is closed: ends a drag, empties the readout, greys both indicators.
+    // A medium has been opened: the range becomes the whole medium. The view
+    // keeps its own copy of the model answer (none when the medium has none).
+    void OnMediaOpened(MediaTime duration, bool hasRanges, std::optional<QString> modelAnswer);
+    // The medium is closed: ends a drag, empties the readout, greys both indicators, and redraws.
     void OnMediaClosed();
     // The frame's playback tick: the readout always, the bar unless a marker is dragged.
     void UpdatePosition(MediaTime position);
@@ -51,7 +50,7 @@ class CChildView : public QWidget {
     DragMarker IsDragging() const { return m_bar.Dragging(); }
     const PositionBar& Bar() const { return m_bar; }
     bool HasRangeListIndicator() const { return m_rangeListPresent; }
-    const QString* ModelAnswer() const { return m_modelAnswer; }
+    const std::optional<QString>& ModelAnswer() const { return m_modelAnswer; }
 
     // The background of the view: the "backcl" colour with the focus, grey without.
     QColor BackgroundColour() const;
@@ -80,9 +79,8 @@ class CChildView : public QWidget {
     PositionBar m_bar;
     QPointer<QObject> m_frame;
     bool m_focused = false;
-    bool m_modelAnswerPresent = false;
     bool m_rangeListPresent = false;
-    const QString* m_modelAnswer = nullptr;
+    std::optional<QString> m_modelAnswer;
     // A state change since the buffer was last drawn; the next paint draws it.
     bool m_barStale = true;
     bool m_timeStale = true;
