@@ -8,7 +8,33 @@
 #include <QApplication>
 #include <QtTest>
 
-#include <unistd.h>
+#include <functional>
+#include <optional>
+
+// Watches the extension questions that a scan asks the list, on the
+// user-interface thread, just before the list answers them.
+class QuestionWatcher : public QObject {
+public:
+    QuestionWatcher(MediaFileList& list, std::function<void(const QString& path)> onQuestion)
+        : m_onQuestion(std::move(onQuestion)) {
+        list.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (AppMessageEvent* message = AppMessageEvent::From(event);
+            message && message->Message() == WM_APP_CHECK_EXTENSION) {
+            m_onQuestion(*ParamPointer<const QString>(message->LParam()));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(const QString& path)> m_onQuestion;
+};
+
+enum class GoingAway { Quit, LeaveEventLoop, DestroyWaitDialog };
+Q_DECLARE_METATYPE(GoingAway)
 
 class TestFolderScan : public QObject {
     Q_OBJECT
@@ -81,14 +107,85 @@ private slots:
     }
 
     void aFolderThatCannotBeReadIsPassedOver() {
-        if (geteuid() == 0) QSKIP("root reads every folder");
+        // The subfolder becomes a file after its parent was listed: nobody,
+        // root included, can enumerate it when the walk gets there.
         Touch(QStringLiteral("a.wav"));
-        Touch(QStringLiteral("locked/b.wav"));
-        QFile::setPermissions(Root() + QStringLiteral("/locked"), {});
+        Touch(QStringLiteral("gone/b.wav"));
+        Touch(QStringLiteral("z.wav"));
+        QuestionWatcher watcher(*m_list, [this](const QString& path) {
+            if (!path.endsWith(QStringLiteral("/a.wav"))) return;
+            QVERIFY(QDir(Root() + QStringLiteral("/gone")).removeRecursively());
+            Touch(QStringLiteral("gone"));
+        });
         QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
-        QFile::setPermissions(Root() + QStringLiteral("/locked"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(Relative(m_list->Files()), QStringList{"a.wav"});
+        QCOMPARE(Relative(m_list->Files()), (QStringList{"a.wav", "z.wav"}));
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    void aStoppedWalkAsksNothingMore() {
+        for (const char* file : {"a.wav", "B/c.wav", "B/d.wav", "e.wav"}) {
+            Touch(QString::fromLatin1(file));
+        }
+        WalkStop stop;
+        QStringList asked;
+        const FolderWalk walk{true,
+                              [&](const QString& path) {
+                                  asked.append(path);
+                                  if (path.endsWith(QStringLiteral("/c.wav"))) stop.Request();
+                                  return true;
+                              },
+                              nullptr, &stop};
+        WalkFolder(Root(), walk);
+        QCOMPARE(Relative(asked), (QStringList{"a.wav", "B/c.wav"}));
+        // A stopped walk's question is given up without waiting for an answer.
+        QCOMPARE(stop.Ask(m_list.get(), [] { return true; }), std::nullopt);
+    }
+
+    void aScanStopsWhenTheApplicationGoesAway_data() {
+        QTest::addColumn<GoingAway>("how");
+        QTest::newRow("the application is asked to quit") << GoingAway::Quit;
+        QTest::newRow("the event loop is left") << GoingAway::LeaveEventLoop;
+        QTest::newRow("the wait dialog is destroyed") << GoingAway::DestroyWaitDialog;
+    }
+    void aScanStopsWhenTheApplicationGoesAway() {
+        QFETCH(GoingAway, how);
+        Touch(QStringLiteral("old/a.wav"));
+        QVERIFY(ScanPath(*m_list, Root() + QStringLiteral("/old"), true, nullptr));
+        constexpr int kFiles = 50;
+        for (int i = 0; i < kFiles; ++i) Touch(QStringLiteral("many/%1.wav").arg(i));
+
+        // Asked from a timer while the walk is under way, so that the worker
+        // waits on its next question when the user-interface thread stops
+        // answering.
+        int asked = 0;
+        QuestionWatcher watcher(*m_list, [&asked, how](const QString&) {
+            if (++asked != 2) return;
+            QTimer::singleShot(0, qApp, [how] {
+                switch (how) {
+                case GoingAway::Quit: QCoreApplication::quit(); return;
+                case GoingAway::LeaveEventLoop: QCoreApplication::exit(0); return;
+                case GoingAway::DestroyWaitDialog:
+                    for (QWidget* window : QApplication::topLevelWidgets()) {
+                        delete qobject_cast<CWaitDlg*>(window);
+                    }
+                    return;
+                }
+            });
+        });
+        std::optional<bool> scanned;
+        QTimer::singleShot(0, qApp, [&] {
+            scanned = ScanPath(*m_list, Root() + QStringLiteral("/many"), true, nullptr);
+            QCoreApplication::exit(0);
+        });
+        // A running application, as quit() does nothing without one.
+        QApplication::exec();
+
+        QCOMPARE(scanned, std::optional<bool>(false));
+        QVERIFY(asked < kFiles);
+        QCOMPARE(Relative(m_list->Files()), QStringList{"old/a.wav"});
+        QCOMPARE(m_list->CurrentFile(), Root() + QStringLiteral("/old/a.wav"));
+        QCOMPARE(m_list->ScannedPath(), Root() + QStringLiteral("/old"));
+        QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
     void singleFilesNeedOnlyAValidExtension_data() {
@@ -150,7 +247,7 @@ private slots:
         QCOMPARE(answer, Root() + QStringLiteral("/a.wav"));
         QStringList* lent = nullptr;
         SendAppMessage(m_list.get(), WM_APP_LEND_EXTENSION_LIST, reinterpret_cast<WPARAM>(&lent));
-        QCOMPARE(lent, &m_list->Extensions());
+        QCOMPARE(lent, &m_list->Extensions().entries);
     }
 
     void waitDialogCannotBeDismissedByTheLearner() {

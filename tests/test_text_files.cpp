@@ -1,4 +1,6 @@
+#include "app/messages.h"
 #include "files/extension_list.h"
+#include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "platform/utf16_text_file.h"
 #include "test_world.h"
@@ -6,6 +8,10 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QList<MessageRequest>)
+
+// What stands in the way of a save: fixtures that root cannot write through either.
+enum class Obstacle { FolderAtTheFile, DataFolderThroughAFile, FolderAtTheBackup };
+Q_DECLARE_METATYPE(Obstacle)
 
 class TestTextFiles : public QObject {
     Q_OBJECT
@@ -50,7 +56,7 @@ private slots:
         QFETCH(QStringList, list);
         QFETCH(QString, message);
         WriteBytes(ExtensionFile(), bytes);
-        QCOMPARE(LoadExtensionList(DataFolder()), list);
+        QCOMPARE(LoadExtensionList(DataFolder()).entries, list);
         const QList<MessageRequest> shown = m_world->TakeMessages();
         if (message.isEmpty()) {
             QVERIFY(shown.isEmpty());
@@ -63,20 +69,94 @@ private slots:
     }
 
     void missingFileOrFolderGivesTheTwoWaveEntries() {
-        QCOMPARE(LoadExtensionList(DataFolder()), (QStringList{"wav", "WAV"}));
+        QCOMPARE(LoadExtensionList(DataFolder()).entries, (QStringList{"wav", "WAV"}));
         QDir().mkpath(DataFolder());
-        QCOMPARE(LoadExtensionList(DataFolder()), (QStringList{"wav", "WAV"}));
+        QCOMPARE(LoadExtensionList(DataFolder()).entries, (QStringList{"wav", "WAV"}));
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
     void unreadableFileIsReportedAndLeavesTheListEmpty() {
-        if (geteuid() == 0) QSKIP("root reads every file");
-        WriteBytes(ExtensionFile(), Utf16WithBom(QStringLiteral("wav\n")));
-        QFile::setPermissions(ExtensionFile(), {});
-        QCOMPARE(LoadExtensionList(DataFolder()), QStringList{});
+        // A folder where the file should be cannot be read, not even by root.
+        QVERIFY(QDir().mkpath(ExtensionFile()));
+        WriteBytes(ExtensionFile() + QStringLiteral("/inside"), "x");
+        const ExtensionList list = LoadExtensionList(DataFolder());
+        QCOMPARE(list.entries, QStringList{});
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(ExtensionFile()));
+
+        // Unchanged, it is not written back: what stood there stays, quietly.
+        SaveExtensionList(DataFolder(), list);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+        QVERIFY(QFileInfo(ExtensionFile()).isDir());
+        QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral("/inside")), QByteArray("x"));
+    }
+
+    // Loads the list as the file list pane does, edits it where the settings
+    // dialog does (through the address the pane lends), and writes it back.
+    void writingBackKeepsAFileThatDidNotLoadWhole_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QStringList>("edited");
+        const QByteArray utf8 = QStringLiteral("wav\nmp3\n日本\n").toUtf8();
+        const QByteArray noLastLineFeed = Utf16WithBom(QStringLiteral("wav\nWAV\nmp3"));
+        const QStringList waves{"wav", "WAV"};
+        QTest::newRow("UTF-8, unchanged") << utf8 << QStringList{} << QStringList{};
+        QTest::newRow("UTF-8, changed") << utf8 << QStringList{} << QStringList{"mp3"};
+        QTest::newRow("UTF-16 without the last line feed, unchanged")
+            << noLastLineFeed << waves << waves;
+        QTest::newRow("UTF-16 without the last line feed, changed")
+            << noLastLineFeed << waves << QStringList{"wav", "WAV", "mp3"};
+    }
+    void writingBackKeepsAFileThatDidNotLoadWhole() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, edited);
+        const QByteArray olderBackup = Utf16WithBom(QStringLiteral("older\n"));
+        WriteBytes(ExtensionFile(), bytes);
+        WriteBytes(ExtensionFile() + QStringLiteral(".bak"), olderBackup);
+        MediaFileList files;
+        files.Extensions() = LoadExtensionList(DataFolder());
+        QCOMPARE(files.Extensions().entries, loaded);
+        QStringList* lent = nullptr;
+        SendAppMessage(&files, WM_APP_LEND_EXTENSION_LIST, reinterpret_cast<WPARAM>(&lent));
+        QVERIFY(lent);
+        if (edited != loaded) *lent = edited;
+        const auto shownAtLoad = m_world->TakeMessages();
+        QCOMPARE(shownAtLoad.size(), 1);
+        QCOMPARE(shownAtLoad[0].text, QStringLiteral("ファイルが異常です"));
+        SaveExtensionList(DataFolder(), files.Extensions());
+        QVERIFY(m_world->TakeMessages().isEmpty());
+
+        if (edited == loaded) {
+            QCOMPARE(ReadBytes(ExtensionFile()), bytes);
+            QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".bak")), olderBackup);
+            QCOMPARE(LoadExtensionList(DataFolder()).entries, loaded);
+            QCOMPARE(m_world->TakeMessages().size(), 1); // reported again at the next start
+        } else {
+            QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".bak")), bytes);
+            QCOMPARE(ReadBytes(ExtensionFile()), Utf16WithBom(JoinRecords(edited)));
+            QCOMPARE(LoadExtensionList(DataFolder()).entries, edited);
+            QVERIFY(m_world->TakeMessages().isEmpty());
+        }
+    }
+
+    void aFileThatLoadedWholeIsWrittenBackInTheProgramsForm_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray waves = Utf16WithBom(QStringLiteral("wav\nWAV\n"));
+        QTest::newRow("no file: the defaults reach the disk") << QByteArray() << waves;
+        QTest::newRow("without the byte order mark") << waves.mid(2) << waves;
+        QTest::newRow("odd last byte") << waves + 'x' << waves;
+    }
+    void aFileThatLoadedWholeIsWrittenBackInTheProgramsForm() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, written);
+        if (!bytes.isEmpty()) WriteBytes(ExtensionFile(), bytes);
+        SaveExtensionList(DataFolder(), LoadExtensionList(DataFolder()));
+        QCOMPARE(ReadBytes(ExtensionFile()), written);
+        QVERIFY(!QFileInfo::exists(ExtensionFile() + QStringLiteral(".bak")));
+        QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
     void savingWritesTheExactBytesAndCreatesTheFolder() {
@@ -87,17 +167,52 @@ private slots:
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
-    void savingIntoAFolderThatCannotBeWrittenKeepsTheOldFile() {
-        if (geteuid() == 0) QSKIP("root writes every folder");
-        const QByteArray old = Utf16WithBom(QStringLiteral("wav\n"));
-        WriteBytes(ExtensionFile(), old);
-        QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        SaveExtensionList(DataFolder(), {"mp3"});
-        QFile::setPermissions(DataFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QCOMPARE(ReadBytes(ExtensionFile()), old);
+    void aFailedSaveIsReportedAndKeepsWhatWasThere_data() {
+        QTest::addColumn<Obstacle>("obstacle");
+        QTest::addColumn<QString>("failedPath");
+        QTest::newRow("a folder where the file should be")
+            << Obstacle::FolderAtTheFile << "Documents/Talvane/exlist.txt";
+        QTest::newRow("the data folder runs through a file")
+            << Obstacle::DataFolderThroughAFile << "Documents/Talvane/exlist.txt";
+        QTest::newRow("a folder where the backup should be")
+            << Obstacle::FolderAtTheBackup << "Documents/Talvane/exlist.txt.bak";
+    }
+    void aFailedSaveIsReportedAndKeepsWhatWasThere() {
+        QFETCH(Obstacle, obstacle);
+        QFETCH(QString, failedPath);
+        const QByteArray malformed = Utf16WithBom(QStringLiteral("wav"));
+        ExtensionList list{"mp3"};
+        switch (obstacle) {
+        case Obstacle::FolderAtTheFile:
+            WriteBytes(ExtensionFile() + QStringLiteral("/inside"), "x");
+            break;
+        case Obstacle::DataFolderThroughAFile:
+            QVERIFY(QDir(m_world->Path(QStringLiteral("Documents"))).removeRecursively());
+            WriteBytes(m_world->Path(QStringLiteral("Documents")), "x");
+            break;
+        case Obstacle::FolderAtTheBackup:
+            WriteBytes(ExtensionFile(), malformed);
+            WriteBytes(ExtensionFile() + QStringLiteral(".bak/inside"), "x");
+            list = LoadExtensionList(DataFolder());
+            list.entries.append(QStringLiteral("mp3"));
+            m_world->TakeMessages();
+            break;
+        }
+        SaveExtensionList(DataFolder(), list);
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("ファイル作成失敗\n\n[%1]").arg(ExtensionFile()));
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("ファイル作成失敗\n\n[%1]").arg(m_world->Path(failedPath)));
+        QCOMPARE(shown[0].caption, QStringLiteral("err"));
+        switch (obstacle) {
+        case Obstacle::FolderAtTheFile:
+            QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral("/inside")), QByteArray("x"));
+            break;
+        case Obstacle::DataFolderThroughAFile:
+            QCOMPARE(ReadBytes(m_world->Path(QStringLiteral("Documents"))), QByteArray("x"));
+            break;
+        case Obstacle::FolderAtTheBackup: QCOMPARE(ReadBytes(ExtensionFile()), malformed); break;
+        }
     }
 
     void validExtension_data() {

@@ -21,7 +21,7 @@ bool HasValidExtension(const QStringList& extensions, const QString& path) {
     return false;
 }
 
-QStringList LoadExtensionList(const QString& dataFolder) {
+ExtensionList LoadExtensionList(const QString& dataFolder) {
     const QString path = ExtensionListPath(dataFolder);
     if (!QFileInfo(dataFolder).isDir() || !QFileInfo::exists(path)) {
         return {QStringLiteral("wav"), QStringLiteral("WAV")};
@@ -29,17 +29,15 @@ QStringList LoadExtensionList(const QString& dataFolder) {
     const Utf16Text file = ReadUtf16File(path);
     if (file.failure) {
         ReportFileFailure(*file.failure, path);
-        return {};
+        return {QStringList(), {false, QString()}};
     }
     Utf16Records parsed = SplitRecords(file.text, kLongestExtensionLine);
     if (parsed.malformed) ReportMalformedFile();
-    return parsed.records;
+    QString listText = JoinRecords(parsed.records);
+    return {std::move(parsed.records), {!parsed.malformed, std::move(listText)}};
 }
 
-void SaveExtensionList(const QString& dataFolder, const QStringList& extensions) {
+void SaveExtensionList(const QString& dataFolder, const ExtensionList& list) {
     QDir().mkdir(dataFolder);
-    const QString path = ExtensionListPath(dataFolder);
-    if (const auto failure = WriteUtf16File(path, JoinRecords(extensions))) {
-        ReportFileFailure(*failure, path);
-    }
+    WriteBackListFile(ExtensionListPath(dataFolder), JoinRecords(list.entries), list.file);
 }

@@ -1,9 +1,13 @@
 #include "files/folder_walk.h"
 
 #include <QFile>
+#include <QMetaObject>
+#include <QObject>
 
 #include <algorithm>
+#include <condition_variable>
 #include <dirent.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -41,6 +45,7 @@ public:
             return NaturalCompare(a.name, b.name) < 0;
         });
         for (const Entry& entry : entries) {
+            if (Stopped()) return;
             const QString path = folder + u'/' + entry.name;
             if (entry.isFolder) {
                 if (m_walk.withSubfolders) Walk(path);
@@ -52,6 +57,8 @@ public:
     }
 
 private:
+    bool Stopped() const { return m_walk.stop && m_walk.stop->Requested(); }
+
     static std::vector<Entry> ReadEntries(DIR* dir, const QByteArray& encodedFolder) {
         std::vector<Entry> entries;
         while (const dirent* entry = readdir(dir)) {
@@ -74,6 +81,56 @@ private:
 };
 
 } // namespace
+
+struct WalkStop::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool requested = false;
+};
+
+WalkStop::WalkStop() : m_state(std::make_shared<State>()) {}
+
+void WalkStop::Request() {
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->requested = true;
+    }
+    m_state->changed.notify_all();
+}
+
+bool WalkStop::Requested() const {
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->requested;
+}
+
+std::optional<bool> WalkStop::Ask(QObject* receiver, std::function<bool()> question) const {
+    // Not a blocking queued call: that one waits even when the receiving
+    // thread will never run it again.
+    auto answer = std::make_shared<std::optional<bool>>();
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (m_state->requested) return std::nullopt;
+    }
+    QMetaObject::invokeMethod(
+        receiver,
+        [state = m_state, answer, question = std::move(question)] {
+            {
+                const std::lock_guard lock(state->mutex);
+                if (state->requested) return;
+            }
+            const bool reply = question();
+            {
+                const std::lock_guard lock(state->mutex);
+                *answer = reply;
+            }
+            state->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(m_state->mutex);
+    m_state->changed.wait(lock, [&] { return m_state->requested || answer->has_value(); });
+    if (m_state->requested) return std::nullopt;
+    return *answer;
+}
 
 int NaturalCompare(QStringView a, QStringView b) {
     qsizetype i = 0, j = 0;
@@ -104,6 +161,8 @@ int NaturalCompare(QStringView a, QStringView b) {
     return a.compare(b);
 }
 
-void WalkFolder(const QString& folder, const FolderWalk& walk, QStringList& result) {
+QStringList WalkFolder(const QString& folder, const FolderWalk& walk) {
+    QStringList result;
     Walker(walk, result).Walk(folder);
+    return result;
 }

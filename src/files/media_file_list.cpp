@@ -1,12 +1,11 @@
 #include "files/media_file_list.h"
 
 #include "app/messages.h"
-#include "files/extension_list.h"
 
 MediaFileList::MediaFileList(QObject* parent) : QObject(parent) {}
 
 bool MediaFileList::HasValidExtension(const QString& path) const {
-    return ::HasValidExtension(m_extensions, path);
+    return ::HasValidExtension(m_extensions.entries, path);
 }
 
 void MediaFileList::SetCurrentFile(const QString& path) {
@@ -14,9 +13,9 @@ void MediaFileList::SetCurrentFile(const QString& path) {
     emit CurrentFileChanged();
 }
 
-void MediaFileList::InstallScanResult(const QString& scannedPath) {
+void MediaFileList::InstallScanResult(const QString& scannedPath, QStringList files) {
     m_scannedPath = scannedPath;
-    m_files = m_scanResult;
+    m_files = std::move(files);
     emit FilesChanged();
     SetCurrentFile(m_files.value(0));
 }
@@ -42,7 +41,7 @@ bool MediaFileList::event(QEvent* event) {
         message->SetResult(HasValidExtension(*ParamPointer<const QString>(message->LParam())) ? 1 : 0);
         return true;
     case WM_APP_LEND_EXTENSION_LIST:
-        *ParamPointer<QStringList*>(static_cast<LPARAM>(message->WParam())) = &m_extensions;
+        *ParamPointer<QStringList*>(static_cast<LPARAM>(message->WParam())) = &m_extensions.entries;
         return true;
     case WM_APP_GET_SCANNED_PATH:
     case WM_APP_GET_CURRENT_FILE: {

@@ -3,15 +3,20 @@
 // and the valid extension list that decides what is playable. The file list
 // pane shows this; the scan worker asks it about each file it finds.
 
+#include "files/extension_list.h"
+
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 class MediaFileList : public QObject {
     Q_OBJECT
 public:
     explicit MediaFileList(QObject* parent = nullptr);
 
-    QStringList& Extensions() { return m_extensions; }
+    // The settings dialog edits the entries in place, through WM_APP+27.
+    ExtensionList& Extensions() { return m_extensions; }
     bool HasValidExtension(const QString& path) const;
 
     const QStringList& Files() const { return m_files; }
@@ -19,10 +24,8 @@ public:
     const QString& CurrentFile() const { return m_currentFile; }
     void SetCurrentFile(const QString& path);
 
-    // The working list a scan fills; emptied when a scan starts.
-    QStringList& ScanResult() { return m_scanResult; }
-    // Makes the scan result the file list, with its first entry current.
-    void InstallScanResult(const QString& scannedPath);
+    // Makes the files a scan found the file list, with the first one current.
+    void InstallScanResult(const QString& scannedPath, QStringList files);
 
     // The entry after (before) the current file, wrapping; it becomes current.
     // Nothing when the current file is not in the list.
@@ -39,9 +42,8 @@ protected:
 private:
     std::optional<QString> StepFrom(qsizetype index, qsizetype step);
 
-    QStringList m_extensions;
+    ExtensionList m_extensions;
     QStringList m_files;
-    QStringList m_scanResult;
     QString m_scannedPath;
     QString m_currentFile;
 };

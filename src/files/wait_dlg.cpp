@@ -3,6 +3,7 @@
 #include "app/messages.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -20,6 +21,7 @@ CWaitDlg::CWaitDlg(const std::atomic<int>& foundCount, QWidget* parent)
     layout->addWidget(m_countLabel, 0, Qt::AlignCenter);
     setFixedSize(336, 127);
     startTimer(kCountRefreshMs);
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 bool CWaitDlg::event(QEvent* event) {
@@ -28,6 +30,12 @@ bool CWaitDlg::event(QEvent* event) {
         return true;
     }
     return QDialog::event(event);
+}
+
+bool CWaitDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        done(QDialog::Rejected);
+    return QDialog::eventFilter(watched, event);
 }
 
 void CWaitDlg::timerEvent(QTimerEvent*) {

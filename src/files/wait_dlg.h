@@ -7,8 +7,9 @@
 class QLabel;
 
 // The modal wait dialog shown while a folder is walked. The learner cannot
-// close it; it ends when the walk posts that it has finished, and meanwhile
-// shows how many files were found.
+// close it; it ends (accepted) when the walk posts that it has finished, and
+// meanwhile shows how many files were found. When the application is asked
+// to quit it ends rejected instead, so that it does not hold the quit up.
 class CWaitDlg : public QDialog {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -3,11 +3,43 @@
 #include "platform/message_box.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 constexpr char kByteOrderMark[] = {'\xFF', '\xFE'};
+
+std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return FileFailure::Create;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return FileFailure::Write;
+    }
+    if (!file.commit()) return FileFailure::Close;
+    return std::nullopt;
 }
+
+// Copies the file at `path`, as it is, to "<path>.bak"; reports a failure.
+bool KeepBackup(const QString& path) {
+    QFile old(path);
+    if (!old.open(QIODevice::ReadOnly)) {
+        ReportFileFailure(FileFailure::Open, path);
+        return false;
+    }
+    const QByteArray bytes = old.readAll();
+    if (old.error() != QFileDevice::NoError) {
+        ReportFileFailure(FileFailure::Read, path);
+        return false;
+    }
+    const QString backup = path + QStringLiteral(".bak");
+    if (const auto failure = WriteWholeFile(backup, bytes)) {
+        ReportFileFailure(*failure, backup);
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 void ReportFileFailure(FileFailure failure, const QString& path) {
     switch (failure) {
@@ -47,8 +79,6 @@ Utf16Text ReadUtf16File(const QString& path) {
 }
 
 std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return FileFailure::Create;
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append(kByteOrderMark, 2);
@@ -56,12 +86,7 @@ std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& te
         bytes.append(static_cast<char>(c.unicode() & 0xFF));
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return FileFailure::Write;
-    }
-    if (!file.commit()) return FileFailure::Close;
-    return std::nullopt;
+    return WriteWholeFile(path, bytes);
 }
 
 Utf16Records SplitRecords(const QString& text, qsizetype longestLine) {
@@ -87,4 +112,17 @@ QString JoinRecords(const QStringList& records) {
         text += u'\n';
     }
     return text;
+}
+
+bool WriteBackListFile(const QString& path, const QString& text, const ListFileReading& reading) {
+    if (!reading.whole) {
+        if (text == reading.listText) return false;
+        // A file that has gone meanwhile has nothing left to keep.
+        if (QFileInfo::exists(path) && !KeepBackup(path)) return false;
+    }
+    if (const auto failure = WriteUtf16File(path, text)) {
+        ReportFileFailure(*failure, path);
+        return false;
+    }
+    return true;
 }

@@ -40,3 +40,21 @@ Utf16Records SplitRecords(const QString& text, qsizetype longestLine);
 
 // Each record followed by U+000A.
 QString JoinRecords(const QStringList& records);
+
+// How a list file that the program reads and later writes back was found. A
+// file that did not load whole (it could not be read, or it is malformed) is
+// never written over with the part of it that was read: that would lose the
+// learner's file, say one saved in another encoding by a text editor.
+struct ListFileReading {
+    bool whole = true; // read whole, or there was no file to read
+    QString listText;  // the list as read, in the form in which it is written
+};
+
+// Writes `text` (FF FE, then the text) to the list file `path` read as `reading`:
+// - it loaded whole: written;
+// - it did not, and `text` is the list as read (the learner changed nothing):
+//   left alone, byte for byte, so that it is reported again when next read;
+// - it did not, and the list changed: the old file is first kept beside it as
+//   "<path>.bak", replacing an older one, and only then is it written.
+// Failures are reported. True when `path` now holds `text`.
+bool WriteBackListFile(const QString& path, const QString& text, const ListFileReading& reading);
