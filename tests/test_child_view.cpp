@@ -29,7 +29,7 @@ class FrameRecorder : public QObject {
     bool event(QEvent* event) override {
         AppMessageEvent* message = AppMessageEvent::From(event);
         if (!message) return QObject::event(event);
-        sent.append({message->Message(), *reinterpret_cast<const double*>(message->WParam())});
+        sent.append({message->Message(), FractionOf(*message)});
         return true;
     }
 };

@@ -2,7 +2,7 @@
 #include "files/folder_walk.h"
 #include "files/media_file_list.h"
 #include "files/wait_dlg.h"
-#include "app/messages.h"
+#include "base/messages.h"
 #include "test_world.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (AppMessageEvent* message = AppMessageEvent::From(event);
             message && message->Message() == WM_APP_CHECK_EXTENSION) {
-            m_onQuestion(*ParamPointer<const QString>(message->LParam()));
+            m_onQuestion(PathOf(*message));
         }
         return false;
     }
@@ -237,17 +237,13 @@ private slots:
     }
 
     void questionsOfTheFavoritesPane() {
-        QString answer = QStringLiteral("untouched");
-        QCOMPARE(SendAppMessage(m_list.get(), WM_APP_GET_SCANNED_PATH, 0, PointerParam(&answer)), LRESULT(-1));
-        QCOMPARE(SendAppMessage(m_list.get(), WM_APP_GET_CURRENT_FILE, 0, PointerParam(&answer)), LRESULT(-1));
-        QCOMPARE(answer, QStringLiteral("untouched"));
+        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_SCANNED_PATH), std::nullopt);
+        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_CURRENT_FILE), std::nullopt);
         Touch(QStringLiteral("a.wav"));
         QVERIFY(ScanPath(*m_list, Root() + QStringLiteral("/a.wav"), true, nullptr));
-        QCOMPARE(SendAppMessage(m_list.get(), WM_APP_GET_SCANNED_PATH, 0, PointerParam(&answer)), LRESULT(0));
-        QCOMPARE(answer, Root() + QStringLiteral("/a.wav"));
-        QStringList* lent = nullptr;
-        SendAppMessage(m_list.get(), WM_APP_LEND_EXTENSION_LIST, reinterpret_cast<WPARAM>(&lent));
-        QCOMPARE(lent, &m_list->Extensions().entries);
+        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_SCANNED_PATH), Root() + QStringLiteral("/a.wav"));
+        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_CURRENT_FILE), Root() + QStringLiteral("/a.wav"));
+        QCOMPARE(SendLendExtensionList(m_list.get()), &m_list->Extensions().entries);
     }
 
     void waitDialogCannotBeDismissedByTheLearner() {

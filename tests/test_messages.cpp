@@ -1,4 +1,4 @@
-#include "app/messages.h"
+#include "base/messages.h"
 
 #include <QThread>
 #include <QtTest>
@@ -21,7 +21,7 @@ protected:
         lastWParam = message->WParam();
         if (message->Message() == WM_APP_GET_PLAY_MODE) message->SetResult(2);
         if (message->Message() == WM_APP_CHECK_EXTENSION) {
-            message->SetResult(ParamPointer<const QString>(message->LParam())->endsWith(u".wav") ? 1 : 0);
+            message->SetResult(PathOf(*message).endsWith(u".wav") ? 1 : 0);
         }
         return true;
     }
@@ -63,8 +63,8 @@ private slots:
         LRESULT wavResult = -1, mp3Result = -1;
         QThread* worker = QThread::create([&] {
             const QString wav = QStringLiteral("/a/b.wav"), mp3 = QStringLiteral("/a/b.mp3");
-            wavResult = SendAppMessage(&receiver, WM_APP_CHECK_EXTENSION, 0, PointerParam(&wav));
-            mp3Result = SendAppMessage(&receiver, WM_APP_CHECK_EXTENSION, 0, PointerParam(&mp3));
+            wavResult = SendPath(&receiver, WM_APP_CHECK_EXTENSION, wav);
+            mp3Result = SendPath(&receiver, WM_APP_CHECK_EXTENSION, mp3);
             PostAppMessage(&receiver, WM_APP_SCAN_DONE);
         });
         worker->start();

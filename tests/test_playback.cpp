@@ -1,5 +1,5 @@
-#include "app/messages.h"
-#include "app/settings.h"
+#include "base/messages.h"
+#include "platform/settings_store.h"
 #include "media_fixtures.h"
 #include "playback/playback.h"
 #include "test_world.h"
@@ -49,6 +49,21 @@ private:
     }
 };
 
+// Receives the messages sent to the main frame and hands them to the playback part, as the frame does.
+class FrameStandIn : public QObject {
+public:
+    explicit FrameStandIn(Playback& playback) : m_playback(playback) {}
+
+protected:
+    bool event(QEvent* event) override {
+        AppMessageEvent* message = AppMessageEvent::From(event);
+        return message ? m_playback.HandleMessage(*message) : QObject::event(event);
+    }
+
+private:
+    Playback& m_playback;
+};
+
 } // namespace
 
 class TestPlayback : public QObject {
@@ -57,6 +72,7 @@ private:
     std::unique_ptr<TestWorld> m_world;
     std::unique_ptr<FakeWindows> m_windows;
     std::unique_ptr<Playback> m_playback;
+    std::unique_ptr<FrameStandIn> m_frame;
     QString m_short, m_long, m_other;
 
     MediaPlayer& Player() { return m_playback->Player(); }
@@ -67,8 +83,7 @@ private:
         return current;
     }
     void Send(AppMessage message, double fraction) {
-        AppMessageEvent event(message, reinterpret_cast<WPARAM>(&fraction), 0);
-        QVERIFY(m_playback->HandleMessage(event));
+        SendFraction(m_frame.get(), message, fraction);
     }
     void OpenStopped(const QString& path) {
         QVERIFY(Player().OpenMedia(path));
@@ -86,8 +101,10 @@ private slots:
     void init() {
         m_windows = std::make_unique<FakeWindows>();
         m_playback = std::make_unique<Playback>(*m_windows, AudioOutput::Null);
+        m_frame = std::make_unique<FrameStandIn>(*m_playback);
     }
     void cleanup() {
+        m_frame.reset();
         m_playback.reset();
         m_world->TakeMessages();
     }
@@ -285,8 +302,7 @@ private slots:
     void wholeMediumRangeFromTheRangeList() {
         OpenStopped(m_long);
         const MediaTime start = kSecond, end = 2 * kSecond;
-        AppMessageEvent named(WM_APP_SET_RANGE, reinterpret_cast<WPARAM>(&start), PointerParam(&end));
-        m_playback->HandleMessage(named);
+        SendSetRange(m_frame.get(), {start, end});
         QCOMPARE(Controller().RangeStart(), start);
         QCOMPARE(Controller().RangeEnd(), end);
         QVERIFY(!Player().IsStopped());

@@ -1,4 +1,4 @@
-#include "app/settings.h"
+#include "platform/settings_store.h"
 #include "platform/settings_store.h"
 #include "test_world.h"
 

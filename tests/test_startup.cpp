@@ -1,7 +1,7 @@
 #include "app/app.h"
 #include "app/first_run.h"
 #include "app/main_frame.h"
-#include "app/settings.h"
+#include "platform/settings_store.h"
 #include "files/media_file_list.h"
 #include "media_fixtures.h"
 #include "platform/utf16_text_file.h"

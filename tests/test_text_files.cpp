@@ -1,4 +1,4 @@
-#include "app/messages.h"
+#include "base/messages.h"
 #include "files/extension_list.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
@@ -118,8 +118,7 @@ private slots:
         MediaFileList files;
         files.Extensions() = LoadExtensionList(DataFolder());
         QCOMPARE(files.Extensions().entries, loaded);
-        QStringList* lent = nullptr;
-        SendAppMessage(&files, WM_APP_LEND_EXTENSION_LIST, reinterpret_cast<WPARAM>(&lent));
+        QStringList* lent = SendLendExtensionList(&files);
         QVERIFY(lent);
         if (edited != loaded) *lent = edited;
         const auto shownAtLoad = m_world->TakeMessages();

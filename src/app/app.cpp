@@ -3,7 +3,7 @@
 #include "app/data_folder.h"
 #include "app/first_run.h"
 #include "app/main_frame.h"
-#include "app/settings.h"
+#include "platform/settings_store.h"
 #include "platform/message_box.h"
 
 #include <QStandardPaths>

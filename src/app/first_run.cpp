@@ -1,7 +1,7 @@
 #include "app/first_run.h"
 
 #include "app/data_folder.h"
-#include "app/settings.h"
+#include "platform/settings_store.h"
 #include "platform/utf16_text_file.h"
 
 #include <QDir>

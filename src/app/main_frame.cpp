@@ -1,15 +1,16 @@
 #include "app/main_frame.h"
 
 #include "answers/model_answer_file.h"
-#include "app/auto_hide_panes.h"
-#include "app/command_ids.h"
-#include "app/command_table.h"
+#include "widgets/auto_hide_panes.h"
+#include "base/command_ids.h"
+#include "widgets/command_table.h"
 #include "app/data_folder.h"
 #include "app/focus_cycle.h"
-#include "app/pane_extents.h"
-#include "app/settings.h"
+#include "widgets/pane_extents.h"
+#include "platform/settings_store.h"
 #include "app/visual_styles.h"
 #include "files/extension_list.h"
+#include "files/file_list.h"
 #include "files/folder_scan.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
@@ -37,17 +38,13 @@ constexpr QSize kPaneSize(200, 200);
 constexpr quint32 kCapsLockBit = 0x02;
 constexpr quint32 kNumLockBit = 0x10;
 
-const QColor kCurrentRow(255, 255, 0);
-const QColor kEvenRow(253, 241, 249);
-const QColor kOddRow(254, 196, 251);
-
 } // namespace
 
 CMainFrame::CMainFrame()
     : m_commands(new CommandTable(this)), m_fileList(new MediaFileList(this)),
       m_playback(new Playback(*this, DefaultAudioOutput())), m_view(new CChildView(this)),
       m_videoView(new CVideoView), m_autoHide(new AutoHidePanes(*this, m_view)),
-      m_paneExtents(new PaneExtents(*this)), m_fileListControl(new QListWidget),
+      m_paneExtents(new PaneExtents(*this)), m_fileListControl(new CFileList(*m_fileList)),
       m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
@@ -71,10 +68,9 @@ CMainFrame::CMainFrame()
     m_confirmOverwrite = IsNotZero(Setting::kModelOverwrite);
 
     BuildPanes();
-    m_videoView->SetFrameReceiver(this);
+    m_videoView->SetFrameSource([this] { return m_playback->Player().CurrentVideoFrame(); });
     m_fileList->Extensions() = LoadExtensionList(DataFolderPath());
-    connect(m_fileList, &MediaFileList::FilesChanged, this, &CMainFrame::ShowFileList);
-    connect(m_fileList, &MediaFileList::CurrentFileChanged, this, &CMainFrame::ShowFileList);
+    m_fileListControl->SetFrameReceiver(this);
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
@@ -132,7 +128,6 @@ void CMainFrame::BuildPanes() {
     favorites->setObjectName(QStringLiteral("FavoriteList"));
     auto* ranges = new QListWidget;
     ranges->setObjectName(QStringLiteral("RangeListControl"));
-    m_fileListControl->setObjectName(QStringLiteral("FileListControl"));
     QDockWidget* favoritePane = makePane(QStringLiteral("Favorite"), favorites, Qt::RightDockWidgetArea);
     QDockWidget* fileListPane = makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea);
     QDockWidget* videoPane = makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea);
@@ -140,32 +135,6 @@ void CMainFrame::BuildPanes() {
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
 
-    connect(m_fileListControl, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const QString path = item->data(Qt::UserRole).toString();
-        m_fileList->SetCurrentFile(path);
-        SendAppMessage(this, WM_APP_OPEN_FILE, 0, PointerParam(&path));
-    });
-}
-
-void CMainFrame::ShowFileList() {
-    const QStringList& files = m_fileList->Files();
-    if (m_fileListControl->count() != files.size()) {
-        m_fileListControl->clear();
-        for (const QString& path : files) {
-            auto* item = new QListWidgetItem(FileNameOf(path), m_fileListControl);
-            item->setData(Qt::UserRole, path);
-        }
-    }
-    for (int row = 0; row < m_fileListControl->count(); ++row) {
-        QListWidgetItem* item = m_fileListControl->item(row);
-        if (item->data(Qt::UserRole).toString() != files[row]) {
-            item->setText(FileNameOf(files[row]));
-            item->setData(Qt::UserRole, files[row]);
-        }
-        const bool current = files[row] == m_fileList->CurrentFile();
-        item->setBackground(current ? kCurrentRow : row % 2 == 0 ? kEvenRow : kOddRow);
-        if (current) m_fileListControl->scrollToItem(item);
-    }
 }
 
 QDockWidget* CMainFrame::Pane(const QString& caption) const { return findChild<QDockWidget*>(caption); }
@@ -231,43 +200,31 @@ void CMainFrame::MoveFocus(bool forward) {
     QDockWidget* pane = Pane(target == FocusPlace::Favorites  ? favorites
                              : target == FocusPlace::FileList ? fileList
                                                               : rangeList);
-    if (target == FocusPlace::FileList) {
-        const qsizetype row = m_fileList->Files().indexOf(m_fileList->CurrentFile());
-        if (row >= 0) m_fileListControl->setCurrentRow(static_cast<int>(row));
-    }
     // A pinned-away pane comes out to take the focus.
     if (m_autoHide->IsAutoHidden(pane)) m_autoHide->SlideOut(pane, false);
-    FocusWithin(m_autoHide->Content(pane), reason);
+    if (target == FocusPlace::FileList) {
+        m_fileListControl->FocusCurrentFile(reason);
+    } else {
+        FocusWithin(m_autoHide->Content(pane), reason);
+    }
 }
 
 bool CMainFrame::event(QEvent* event) {
     AppMessageEvent* message = AppMessageEvent::From(event);
-    if (!message) {
-        if (event->type() == kVideoFrameReady) {
-            m_videoView->update();
-            return true;
-        }
-        return QMainWindow::event(event);
-    }
+    if (!message) return QMainWindow::event(event);
     if (m_playback->HandleMessage(*message)) return true;
     switch (message->Message()) {
-    case WM_COMMAND_MESSAGE: OnCommand(static_cast<int>(message->WParam())); return true;
+    case WM_COMMAND_MESSAGE: OnCommand(NumberOf(*message)); return true;
     case WM_APP_OPEN_FAVORITE:
-        OpenPath(*ParamPointer<const QString>(message->LParam()), message->WParam() != 0);
+    {
+        const FavoriteToOpen favorite = FavoriteToOpenOf(*message);
+        OpenPath(favorite.path, favorite.withSubfolders);
+    }
         return true;
-    case WM_APP_OPEN_FILE: OpenMedia(*ParamPointer<const QString>(message->LParam())); return true;
+    case WM_APP_OPEN_FILE: OpenMedia(PathOf(*message)); return true;
     case WM_APP_CLOSE_MEDIA:
         m_playback->Player().CloseMedia(true);
         return true;
-    case WM_APP_VIDEO_RESIZED: m_videoView->update(); return true;
-    case WM_APP_REPAINT_VIDEO: {
-        QImage picture;
-        if (IsOpen() && !m_playback->Player().VideoSize().isEmpty()) {
-            picture = m_playback->Player().Graph().CurrentVideoFrame();
-        }
-        PaintVideo(*reinterpret_cast<QPainter*>(message->WParam()), m_videoView->rect(), picture);
-        return true;
-    }
     default: return QMainWindow::event(event);
     }
 }
@@ -349,7 +306,7 @@ void CMainFrame::MediaOpened() {
     m_modelAnswer = ReadModelAnswerFile(player.ModelAnswerPath());
     if (!m_modelAnswer) m_testMode = false;
     m_view->OnMediaOpened(player.Duration(), false, m_modelAnswer);
-    player.Graph().SetVideoFrameReceiver(this);
+    player.Graph().SetVideoFrameReceiver(m_videoView);
     m_videoView->update();
 }
 

@@ -12,6 +12,7 @@
 
 class AutoHidePanes;
 class CChildView;
+class CFileList;
 class CommandTable;
 class CVideoView;
 class MediaFileList;
@@ -78,7 +79,6 @@ private:
     // Gives the focus to a widget of the frame or of a floating pane, activating its window.
     static void FocusWithin(QWidget* widget, Qt::FocusReason reason);
     void RefreshLockIndicators(quint32 nativeModifiers);
-    void ShowFileList();
     void SetTitleFor(const QString& mediaPath);
     bool IsOpen() const;
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
@@ -104,7 +104,7 @@ private:
     CVideoView* m_videoView;
     AutoHidePanes* m_autoHide;
     PaneExtents* m_paneExtents;
-    QListWidget* m_fileListControl;
+    CFileList* m_fileListControl;
     QToolBar* m_toolbar = nullptr;
     QLabel* m_capsLock = nullptr;
     QLabel* m_numLock = nullptr;

@@ -1,13 +1,13 @@
 // The main frame's command table, menus and toolbar, and the commands that
 // belong to the frame itself: open, panes, focus, visual style, help, close.
 
-#include "app/auto_hide_panes.h"
-#include "app/command_ids.h"
-#include "app/command_table.h"
+#include "widgets/auto_hide_panes.h"
+#include "base/command_ids.h"
+#include "widgets/command_table.h"
 #include "app/data_folder.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
-#include "app/settings.h"
+#include "platform/settings_store.h"
 #include "app/visual_styles.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"

@@ -1,6 +1,6 @@
 #include "files/folder_scan.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 #include "files/folder_walk.h"
 #include "files/media_file_list.h"
 #include "files/wait_dlg.h"
@@ -26,8 +26,7 @@ std::optional<QStringList> WalkBehindWaitDialog(MediaFileList& list, const QStri
     const FolderWalk walk{withSubfolders,
                           [&list, &stop](const QString& path) {
                               const auto valid = [&list, path] {
-                                  return SendAppMessage(&list, WM_APP_CHECK_EXTENSION, 0,
-                                                        PointerParam(&path)) == 1;
+                                  return SendPath(&list, WM_APP_CHECK_EXTENSION, path) == 1;
                               };
                               return stop.Ask(&list, valid).value_or(false);
                           },

@@ -1,6 +1,6 @@
 #include "files/media_file_list.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 MediaFileList::MediaFileList(QObject* parent) : QObject(parent) {}
 
@@ -38,20 +38,17 @@ bool MediaFileList::event(QEvent* event) {
     if (!message) return QObject::event(event);
     switch (message->Message()) {
     case WM_APP_CHECK_EXTENSION:
-        message->SetResult(HasValidExtension(*ParamPointer<const QString>(message->LParam())) ? 1 : 0);
+        message->SetResult(HasValidExtension(PathOf(*message)) ? 1 : 0);
         return true;
     case WM_APP_LEND_EXTENSION_LIST:
-        *ParamPointer<QStringList*>(static_cast<LPARAM>(message->WParam())) = &m_extensions.entries;
+        LendExtensionList(*message, &m_extensions.entries);
         return true;
     case WM_APP_GET_SCANNED_PATH:
     case WM_APP_GET_CURRENT_FILE: {
         const bool scanned = message->Message() == WM_APP_GET_SCANNED_PATH;
         const QString& answer = scanned ? m_scannedPath : m_currentFile;
-        if (m_files.isEmpty() || (scanned && answer.isEmpty())) {
-            message->SetResult(-1);
-        } else {
-            *ParamPointer<QString>(message->LParam()) = answer;
-        }
+        const bool none = m_files.isEmpty() || (scanned && answer.isEmpty());
+        AnswerPath(*message, none ? std::nullopt : std::optional<QString>(answer));
         return true;
     }
     default: return QObject::event(event);

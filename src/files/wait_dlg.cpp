@@ -1,6 +1,6 @@
 #include "files/wait_dlg.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -6,7 +6,8 @@
 // into our objects: they only post a notification to the receiver given to
 // SetNotifyWindow.
 
-#include "app/messages.h"
+#include "base/media_time.h"
+#include "base/messages.h"
 
 #include <QImage>
 #include <QSize>
@@ -15,8 +16,6 @@
 #include <memory>
 #include <optional>
 
-using MediaTime = qint64;
-inline constexpr MediaTime kMediaTimePerSecond = 10'000'000;
 
 enum class Positioning { None = 0, Absolute = 1 };
 

@@ -4,6 +4,8 @@
 // a number is a signed 32-bit value held as its decimal text. Nothing is
 // cached: every call reads or writes the file.
 
+#include "base/settings.h"
+
 #include <QString>
 
 enum class SettingKind { Number, Text };
@@ -26,3 +28,13 @@ void DeleteWorkspaceState();
 
 // The decimal conversion the callers use: leading sign and digits, 0 when none.
 int DecimalToInt(const QString& text);
+
+// The settings of base/settings.h, by their names and defaults.
+int ReadSetting(const NumberSetting& setting);
+QString ReadSetting(const TextSetting& setting);
+void WriteSetting(const NumberSetting& setting, int value);
+void WriteSetting(const TextSetting& setting, const QString& value);
+
+// Flags: some readers call a flag on when it equals 1, others when it is not 0.
+inline bool IsOne(const NumberSetting& setting) { return ReadSetting(setting) == 1; }
+inline bool IsNotZero(const NumberSetting& setting) { return ReadSetting(setting) != 0; }

@@ -30,7 +30,6 @@ bool MediaPlayer::OpenMedia(const QString& path) {
         return false;
     }
     m_graph = std::move(graph);
-    m_videoSize = m_graph->NativeVideoSize();
     m_duration = m_graph->GetDuration().value_or(0);
     m_graph->SetPositions(0, Positioning::Absolute, m_duration, Positioning::Absolute);
 
@@ -87,6 +86,11 @@ void MediaPlayer::SetFileVolumeAttenuation(int attenuation) {
 void MediaPlayer::SetSpeedPosition(int position) {
     m_speedPosition = position;
     if (IsOpen()) m_graph->SetRate(RateOf(position));
+}
+
+QImage MediaPlayer::CurrentVideoFrame() const {
+    if (!IsOpen()) return {};
+    return m_graph->CurrentVideoFrame();
 }
 
 void MediaPlayer::Run() {

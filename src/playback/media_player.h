@@ -65,9 +65,11 @@ public:
     QString ModelAnswerPath() const;
     QString RangeFilePath() const;
     // 0 x 0 for audio only.
-    QSize VideoSize() const { return m_videoSize; }
+    QSize VideoSize() const { return IsOpen() ? m_graph->NativeVideoSize() : QSize(); }
     // Open media only.
     MediaGraph& Graph() { return *m_graph; }
+    // The newest picture of the open medium; null for audio only or when nothing is open.
+    QImage CurrentVideoFrame() const;
 
     // Run / Stop of the open medium, keeping the stopped flag.
     void Run();
@@ -84,7 +86,6 @@ private:
     QString m_mediaPath;
     bool m_stopped = true;
     MediaTime m_duration = 0;
-    QSize m_videoSize;
     int m_fileVolumeAttenuation = 0;
     int m_speedPosition = kNormalSpeedPosition;
 };

@@ -1,17 +1,8 @@
 #include "playback/playback.h"
 
-#include "app/messages.h"
+#include "base/messages.h"
 
 #include <QTimerEvent>
-
-namespace {
-double Fraction(const AppMessageEvent& message) { return *ParamPointer<const double>(static_cast<LPARAM>(message.WParam())); }
-
-std::optional<MediaTime> TimeAt(std::intptr_t pointer) {
-    if (!pointer) return std::nullopt;
-    return *ParamPointer<const MediaTime>(pointer);
-}
-} // namespace
 
 Playback::Playback(PlaybackHost& host, AudioOutput output)
     : m_host(host), m_player(*this, output), m_controller(m_player, host) {}
@@ -37,16 +28,18 @@ void Playback::timerEvent(QTimerEvent* event) {
 
 bool Playback::HandleMessage(AppMessageEvent& message) {
     switch (message.Message()) {
-    case WM_APP_DRAG_PLAY_MARKER: m_controller.SeekToFraction(Fraction(message)); return true;
-    case WM_APP_DRAG_START_MARKER: m_controller.SetStartAtFraction(Fraction(message)); return true;
-    case WM_APP_DROP_END_MARKER: m_controller.SetEndAtFraction(Fraction(message)); return true;
-    case WM_APP_SET_RANGE:
-        m_controller.SetRange(TimeAt(static_cast<LPARAM>(message.WParam())), TimeAt(message.LParam()));
+    case WM_APP_DRAG_PLAY_MARKER: m_controller.SeekToFraction(FractionOf(message)); return true;
+    case WM_APP_DRAG_START_MARKER: m_controller.SetStartAtFraction(FractionOf(message)); return true;
+    case WM_APP_DROP_END_MARKER: m_controller.SetEndAtFraction(FractionOf(message)); return true;
+    case WM_APP_SET_RANGE: {
+        const RangeToSet range = RangeToSetOf(message);
+        m_controller.SetRange(range.start, range.end);
         return true;
+    }
     case WM_APP_SKIP_BACK: m_controller.SkipBack(); return true;
     case WM_APP_SKIP_FORWARD: m_controller.SkipForward(); return true;
-    case WM_APP_FILE_VOLUME: m_player.SetFileVolumeAttenuation(static_cast<int>(message.WParam())); return true;
-    case WM_APP_SPEED: m_player.SetSpeedPosition(static_cast<int>(message.WParam())); return true;
+    case WM_APP_FILE_VOLUME: m_player.SetFileVolumeAttenuation(NumberOf(message)); return true;
+    case WM_APP_SPEED: m_player.SetSpeedPosition(NumberOf(message)); return true;
     case WM_APP_GET_PLAY_MODE: message.SetResult(static_cast<LRESULT>(m_controller.Mode())); return true;
     default: return false;
     }

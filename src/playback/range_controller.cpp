@@ -1,6 +1,6 @@
 #include "playback/range_controller.h"
 
-#include "app/settings.h"
+#include "platform/settings_store.h"
 
 #include <algorithm>
 

@@ -1,24 +1,25 @@
 #pragma once
+// The "Video" pane's picture area: the newest picture of the open medium
+// stretched over the whole pane, or white when there is none. The media graph
+// tells it when a new picture is ready; it asks its source for the picture
+// only when it paints.
 
+#include <QImage>
 #include <QWidget>
 
-// The "Video" pane's picture area. The main frame paints the picture into it
-// (WM_APP+29) and hears of every resize (WM_APP+26).
+#include <functional>
+
 class CVideoView : public QWidget {
     Q_OBJECT
 public:
     explicit CVideoView(QWidget* parent = nullptr);
-    void SetFrameReceiver(QObject* frame) { m_frame = frame; }
+    // Where the picture comes from; a null image paints white.
+    void SetFrameSource(std::function<QImage()> source) { m_source = std::move(source); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QObject* m_frame = nullptr;
+    std::function<QImage()> m_source;
 };
-
-class QPainter;
-class QImage;
-// Fills `area` with `picture` stretched over all of it, or white when there is none.
-void PaintVideo(QPainter& painter, const QRect& area, const QImage& picture);

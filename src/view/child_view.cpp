@@ -1,6 +1,6 @@
 #include "view/child_view.h"
 
-#include "app/settings.h"
+#include "platform/settings_store.h"
 
 #include <QFocusEvent>
 #include <QFont>
@@ -256,13 +256,13 @@ void CChildView::EndDrag() {
 
 void CChildView::SendFraction(AppMessage message) {
     if (!m_frame) return;
-    SendAppMessage(m_frame, message, reinterpret_cast<WPARAM>(&m_bar.DragFraction()));
+    ::SendFraction(m_frame, message, m_bar.DragFraction());
 }
 
 bool CChildView::event(QEvent* event) {
     AppMessageEvent* message = AppMessageEvent::From(event);
     if (message && message->Message() == WM_APP_RANGE_INDICATOR) {
-        m_rangeListPresent = message->WParam() != 0;
+        m_rangeListPresent = NumberOf(*message) != 0;
         update(PositionBar::kRangeListIndicator);
         message->SetResult(0);
         return true;

@@ -13,7 +13,8 @@
 // fixed sizes, through painters that stay open on them, so a playback tick
 // neither allocates nor reallocates anything.
 
-#include "platform/media_graph.h"
+#include "base/media_time.h"
+#include "base/messages.h"
 #include "view/position_bar.h"
 
 #include <QColor>

@@ -19,7 +19,7 @@
 // bitmap's width, so every marker the frame's times place stays drawable and
 // a drag reports the fraction of the marker the learner sees.
 
-#include "platform/media_graph.h"
+#include "base/media_time.h"
 
 #include <QPoint>
 #include <QRect>

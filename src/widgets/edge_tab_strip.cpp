@@ -1,4 +1,4 @@
-#include "app/edge_tab_strip.h"
+#include "widgets/edge_tab_strip.h"
 
 #include <QBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "app/auto_hide_panes.h"
+#include "widgets/auto_hide_panes.h"
 
-#include "app/edge_tab_strip.h"
-#include "app/pane_title_bar.h"
+#include "widgets/edge_tab_strip.h"
+#include "widgets/pane_title_bar.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/command_table.h"
+#include "widgets/command_table.h"
 
 #include <QAction>
 

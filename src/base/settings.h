@@ -1,7 +1,6 @@
 #pragma once
 // Every setting of the program with its kind and default, named once here.
-
-#include "platform/settings_store.h"
+// Read and written through platform/settings_store.h.
 
 #include <QString>
 
@@ -51,12 +50,3 @@ inline constexpr NumberSetting kEditorFontSize{u"mefs", 10};
 // The settings layout this program writes; older layouts run the first-run set-up.
 inline constexpr int kCurrentVersion = 160;
 } // namespace Setting
-
-int ReadSetting(const NumberSetting& setting);
-QString ReadSetting(const TextSetting& setting);
-void WriteSetting(const NumberSetting& setting, int value);
-void WriteSetting(const TextSetting& setting, const QString& value);
-
-// Flags: some readers call a flag on when it equals 1, others when it is not 0.
-inline bool IsOne(const NumberSetting& setting) { return ReadSetting(setting) == 1; }
-inline bool IsNotZero(const NumberSetting& setting) { return ReadSetting(setting) != 0; }

@@ -8,8 +8,14 @@
 // it keeps. A fraction is a pointer to a double in [0, 1]; media time is a
 // signed 64-bit count of 100 ns.
 
+#include "base/media_time.h"
+
 #include <QEvent>
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
+#include <optional>
 
 class QObject;
 
@@ -50,16 +56,12 @@ enum AppMessage : int {
     WM_APP_EFFECT_VOLUME = WM_APP + 24,
     // toolbar -> main frame: speed position in w (0..45); rate = w / 30 + 0.5.
     WM_APP_SPEED = WM_APP + 25,
-    // video pane -> main frame: resized to w x l pixels.
-    WM_APP_VIDEO_RESIZED = WM_APP + 26,
     // settings dialog -> file list pane: w = QStringList** that receives the
     // address of the valid extension list.
     WM_APP_LEND_EXTENSION_LIST = WM_APP + 27,
     // scan worker -> file list pane, sent across threads: l = const QString* path.
     // Result 1 when its extension is valid, else 0.
     WM_APP_CHECK_EXTENSION = WM_APP + 28,
-    // video pane -> main frame: repaint the video; w = QPainter*.
-    WM_APP_REPAINT_VIDEO = WM_APP + 29,
     // range list pane -> main view: w = 1 the medium has named ranges, 0 none left.
     WM_APP_RANGE_INDICATOR = WM_APP + 30,
     // main view or model answer editor -> range list pane: previous / next range, wrapping.
@@ -114,6 +116,78 @@ void PostAppMessage(QObject* receiver, AppMessage message, WPARAM wParam = 0, LP
 LRESULT SendAppCommand(QObject* receiver, int commandId);
 void PostAppCommand(QObject* receiver, int commandId);
 
-// Helpers for pointer parameters.
-template <typename T> LPARAM PointerParam(T* pointer) { return reinterpret_cast<LPARAM>(pointer); }
-template <typename T> T* ParamPointer(std::intptr_t value) { return reinterpret_cast<T*>(value); }
+// The parameters of each message, packed by its sender and unpacked by its
+// receiver here and nowhere else. A pointer points into the sender's memory
+// and is valid only while the sent message is handled.
+
+// WM_APP+2, +3, +15: a fraction of the medium in [0, 1].
+inline LRESULT SendFraction(QObject* frame, AppMessage message, const double& fraction) {
+    return SendAppMessage(frame, message, reinterpret_cast<WPARAM>(&fraction));
+}
+inline double FractionOf(const AppMessageEvent& message) { return *reinterpret_cast<const double*>(message.WParam()); }
+
+// WM_APP+5: a favorite to open, with its subfolder flag.
+struct FavoriteToOpen {
+    QString path;
+    bool withSubfolders = false;
+};
+inline LRESULT SendOpenFavorite(QObject* frame, const QString& path, bool withSubfolders) {
+    return SendAppMessage(frame, WM_APP_OPEN_FAVORITE, withSubfolders ? 1 : 0, reinterpret_cast<LPARAM>(&path));
+}
+inline FavoriteToOpen FavoriteToOpenOf(const AppMessageEvent& message) {
+    return {*reinterpret_cast<const QString*>(message.LParam()), message.WParam() != 0};
+}
+
+// WM_APP+6 (a file to open) and WM_APP+28 (a file to check): a path.
+inline LRESULT SendPath(QObject* receiver, AppMessage message, const QString& path) {
+    return SendAppMessage(receiver, message, 0, reinterpret_cast<LPARAM>(&path));
+}
+inline QString PathOf(const AppMessageEvent& message) { return *reinterpret_cast<const QString*>(message.LParam()); }
+
+// WM_APP+7: the range to play; both empty for the whole medium.
+struct RangeToSet {
+    std::optional<MediaTime> start;
+    std::optional<MediaTime> end;
+};
+inline LRESULT SendSetRange(QObject* frame, const RangeToSet& range) {
+    return SendAppMessage(frame, WM_APP_SET_RANGE, reinterpret_cast<WPARAM>(range.start ? &*range.start : nullptr),
+                          reinterpret_cast<LPARAM>(range.end ? &*range.end : nullptr));
+}
+inline RangeToSet RangeToSetOf(const AppMessageEvent& message) {
+    const auto timeAt = [](std::uintptr_t pointer) -> std::optional<MediaTime> {
+        if (!pointer) return std::nullopt;
+        return *reinterpret_cast<const MediaTime*>(pointer);
+    };
+    return {timeAt(message.WParam()), timeAt(static_cast<std::uintptr_t>(message.LParam()))};
+}
+
+// WM_APP+23, +24, +25, +30 and WM_COMMAND: one small number in wParam (an
+// attenuation, a speed position, a flag, a command id).
+inline LRESULT SendNumber(QObject* receiver, AppMessage message, int number) {
+    return SendAppMessage(receiver, message, static_cast<WPARAM>(number));
+}
+inline int NumberOf(const AppMessageEvent& message) { return static_cast<int>(message.WParam()); }
+
+// WM_APP+27: the file list pane lends the address of the valid extension list.
+inline QStringList* SendLendExtensionList(QObject* fileList) {
+    QStringList* lent = nullptr;
+    SendAppMessage(fileList, WM_APP_LEND_EXTENSION_LIST, reinterpret_cast<WPARAM>(&lent));
+    return lent;
+}
+inline void LendExtensionList(const AppMessageEvent& message, QStringList* list) {
+    *reinterpret_cast<QStringList**>(message.WParam()) = list;
+}
+
+// WM_APP+34, +35: the file list pane's scanned path or current file; nothing when it has none.
+inline std::optional<QString> SendGetPath(QObject* fileList, AppMessage message) {
+    QString answer;
+    if (SendAppMessage(fileList, message, 0, reinterpret_cast<LPARAM>(&answer)) == -1) return std::nullopt;
+    return answer;
+}
+inline void AnswerPath(AppMessageEvent& message, const std::optional<QString>& path) {
+    if (path) {
+        *reinterpret_cast<QString*>(message.LParam()) = *path;
+    } else {
+        message.SetResult(-1);
+    }
+}

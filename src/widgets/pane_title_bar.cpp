@@ -1,4 +1,4 @@
-#include "app/pane_title_bar.h"
+#include "widgets/pane_title_bar.h"
 
 #include <QDockWidget>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/pane_extents.h"
+#include "widgets/pane_extents.h"
 
 #include <QDockWidget>
 #include <QEvent>
