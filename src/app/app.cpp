@@ -15,7 +15,11 @@ QString InstanceLockPath() {
 
 Cm73App::Cm73App() = default;
 
-Cm73App::~Cm73App() { delete m_mainFrame; }
+Cm73App::~Cm73App() {
+    // The frame saves what is kept between runs when it closes.
+    if (m_mainFrame) m_mainFrame->close();
+    delete m_mainFrame;
+}
 
 CMainFrame* Cm73App::MainFrame() const { return m_mainFrame; }
 

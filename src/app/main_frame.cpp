@@ -1,6 +1,5 @@
 #include "app/main_frame.h"
 
-#include "answers/model_answer_file.h"
 #include "widgets/auto_hide_panes.h"
 #include "base/command_ids.h"
 #include "widgets/command_table.h"
@@ -84,8 +83,6 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     m_playback->Player().CloseMedia(false);
-    SaveExtensionList(DataFolderPath(), m_fileList->Extensions());
-    WriteSetting(Setting::kLastPath, m_fileList->ScannedPath());
 }
 
 void CMainFrame::BuildStatusBar() {
@@ -255,11 +252,15 @@ void CMainFrame::showEvent(QShowEvent* event) {
     }
 }
 
+// Everything kept between runs is saved here, while the frame is whole and
+// can still own a message box about a file it cannot write.
 void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
     WriteWorkspaceState(QStringLiteral("Geometry"), saveGeometry());
     WriteWorkspaceState(QStringLiteral("MainFrame"), saveState());
     WriteWorkspaceState(QStringLiteral("AutoHide"), m_autoHide->SaveState());
+    SaveExtensionList(DataFolderPath(), m_fileList->Extensions());
+    WriteSetting(Setting::kLastPath, m_fileList->ScannedPath());
     event->accept();
 }
 
@@ -303,22 +304,21 @@ bool CMainFrame::HasValidExtension(const QString& path) { return m_fileList->Has
 void CMainFrame::MediaOpened() {
     MediaPlayer& player = m_playback->Player();
     SetTitleFor(player.MediaPath());
-    m_modelAnswer = ReadModelAnswerFile(player.ModelAnswerPath());
-    if (!m_modelAnswer) m_testMode = false;
-    m_view->OnMediaOpened(player.Duration(), false, m_modelAnswer);
+    m_dictation.OnMediaOpened(player.ModelAnswerPath());
+    m_view->OnMediaOpened(player.Duration(), false, m_dictation.ModelAnswer());
     player.Graph().SetVideoFrameReceiver(m_videoView);
     m_videoView->update();
 }
 
 void CMainFrame::MediaRenderFailed() {
-    m_testMode = false;
+    m_dictation.OnMediaFailed();
     m_view->update();
     m_videoView->update();
 }
 
 void CMainFrame::MediaClosed(bool reset) {
     if (m_titleShowsFileName) setWindowTitle(kTitle);
-    m_modelAnswer.reset();
+    m_dictation.OnMediaClosed();
     if (reset) m_view->OnMediaClosed();
     m_videoView->update();
 }

@@ -3,6 +3,7 @@
 // view as its client area and four dockable panes. It owns the playback part
 // and runs every command through its command table.
 
+#include "answers/dictation_session.h"
 #include "playback/playback.h"
 
 #include <QMainWindow>
@@ -86,7 +87,7 @@ private:
 
     // PlaybackHost
     bool IsDragging() override;
-    bool IsEditorOpen() override { return m_editorOpen; }
+    bool IsEditorOpen() override { return m_dictation.IsEditorOpen(); }
     void UpdatePosition(MediaTime position) override;
     void ShowRange(MediaTime start, MediaTime end) override;
     std::optional<QString> NextFile() override;
@@ -98,6 +99,7 @@ private:
     void MediaClosed(bool reset) override;
 
     CommandTable* m_commands;
+    DictationSession m_dictation;
     MediaFileList* m_fileList;
     Playback* m_playback;
     CChildView* m_view;
@@ -112,7 +114,4 @@ private:
     bool m_deleteAllowed;
     bool m_titleShowsFileName = false;
     bool m_confirmOverwrite = true;
-    bool m_testMode = false;
-    bool m_editorOpen = false;
-    std::optional<QString> m_modelAnswer;
 };

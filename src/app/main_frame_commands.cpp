@@ -5,23 +5,24 @@
 #include "base/command_ids.h"
 #include "widgets/command_table.h"
 #include "app/data_folder.h"
+#include "answers/dictation_commands.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "platform/settings_store.h"
 #include "app/visual_styles.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
+#include "playback/playback_commands.h"
+#include "ranges/range_commands.h"
 #include "view/child_view.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
@@ -30,63 +31,20 @@ using namespace Command;
 
 void CMainFrame::BuildCommands() {
     const auto open = [this] { return IsOpen(); };
-    const auto mode = [this](PlayMode m) { return [this, m] { return m_playback->Controller().Mode() == m; }; };
-    const auto setMode = [this](PlayMode m) { return [this, m] { m_playback->Controller().SetPlayMode(m); }; };
-    RangeController& range = m_playback->Controller();
-    const auto onRange = [&range](void (RangeController::*operation)()) {
-        return [&range, operation] { (range.*operation)(); };
-    };
+    RegisterPlaybackCommands(*m_commands, *m_playback);
+    RegisterDictationCommands(*m_commands, m_dictation, open);
+    RegisterRangeCommands(*m_commands, open);
+
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
     };
     const auto togglePane = [this](const char* caption) {
         return [this, caption] { TogglePane(Pane(QString::fromLatin1(caption))); };
     };
-    const auto testModeOff = [this] { return IsOpen() && !m_testMode; };
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
-
     const CommandSpec specs[] = {
         {kOpen, QStringLiteral("開く(&O)"), {}, [this] { OpenDialog(); }, {}, {}, QStringLiteral("演奏オブジェクトの選択")},
         {kExit, QStringLiteral("アプリケーションの終了(&X)"), {}, [this] { close(); }},
-        {kModeOneWay, QStringLiteral("再生モード変更（範囲一方通行）"), key(Qt::Key_F1), setMode(PlayMode::OneWay), {},
-         mode(PlayMode::OneWay), QStringLiteral("再生範囲一方通行")},
-        {kModeRepeat, QStringLiteral("再生モード変更（範囲リピート）"), key(Qt::Key_F2), setMode(PlayMode::Repeat), {},
-         mode(PlayMode::Repeat), QStringLiteral("再生範囲リピート")},
-        {kModeListOrder, QStringLiteral("再生モード変更（リスト順）"), {}, setMode(PlayMode::ListOrder), {},
-         mode(PlayMode::ListOrder), QStringLiteral("リスト順再生")},
-        {kSaveRange, QStringLiteral("再生範囲の保存"), key(Qt::Key_F3), {}, open},
-        {kClearRange, QStringLiteral("範囲クリア"), key(Qt::Key_F4), onRange(&RangeController::ClearRange), open},
-        {kSetStart, QStringLiteral("先頭セット"), key(Qt::Key_F5), onRange(&RangeController::SetStartAtCurrent), open},
-        {kShiftRange, QStringLiteral("範囲シフト"), key(Qt::Key_F6), onRange(&RangeController::ShiftRange), open},
-        {kEndBack, QStringLiteral("終端３秒後退"), key(Qt::Key_F7), onRange(&RangeController::EndBack), open},
-        {kSetEnd, QStringLiteral("終端セット"), key(Qt::Key_F8), onRange(&RangeController::SetEndAtCurrent), open},
-        {kPlayStop, QStringLiteral("再生 / 停止"), key(Qt::Key_F9), onRange(&RangeController::PlayOrStop), open,
-         [this] { return IsOpen() && !m_playback->Player().IsStopped(); }, QStringLiteral("再生 / 停止")},
-        {kBackToRangeStart, QStringLiteral("範囲の先頭へ戻る"), key(Qt::Key_F12),
-         onRange(&RangeController::BackToRangeStart), open},
-        {kPreviousFile, QStringLiteral("前のファイル"), key(Qt::CTRL | Qt::Key_P),
-         onRange(&RangeController::PreviousFile), open},
-        {kNextFile, QStringLiteral("次のファイル"), key(Qt::CTRL | Qt::Key_N), onRange(&RangeController::NextFile), open},
-        {kTestMode, QStringLiteral("テストモード切り替え"), key(Qt::CTRL | Qt::Key_T), [this] { m_testMode = !m_testMode; },
-         [this] { return IsOpen() && m_modelAnswer.has_value(); }, [this] { return m_testMode; },
-         QStringLiteral("テストモード切り替え")},
-        {kEditModelAnswer, QStringLiteral("模範解答編集"), key(Qt::CTRL | Qt::Key_M), {}, testModeOff, {},
-         QStringLiteral("模範解答の編集")},
-        {kSaveModelAnswer, QStringLiteral("模範解答として保存"), key(Qt::CTRL | Qt::Key_S), {}, testModeOff},
-        {kLoadModelAnswer, QStringLiteral("模範解答の読み込み"), key(Qt::CTRL | Qt::Key_L), {},
-         [this] { return IsOpen() && !m_testMode && m_modelAnswer.has_value(); }},
-        // The dictation input comes with the main view's lower part; until then nothing is typed.
-        {kCopyInput, QStringLiteral("インプットウィンドウのコピー"), key(Qt::CTRL | Qt::Key_C), {},
-         [] { return false; }, {}, QStringLiteral("インプットウィンドウのコピー")},
-        {kPasteInput, QStringLiteral("インプットウィンドウにペースト"), key(Qt::CTRL | Qt::Key_V), {},
-         [this] {
-             const QMimeData* offered = QApplication::clipboard()->mimeData();
-             return IsOpen() && offered && offered->hasText();
-         }, {},
-         QStringLiteral("インプットウィンドウにペースト")},
-        {kClearInput, QStringLiteral("インプットウィンドウのクリア"), key(Qt::CTRL | Qt::Key_Delete), {}},
-        {kJoinRanges, QStringLiteral("再生範囲連結"), key(Qt::CTRL | Qt::Key_R), {}, [] { return false; }},
-        {kHint, QStringLiteral("１文字ヒント"), key(Qt::CTRL | Qt::Key_H), {}, [this] { return m_testMode; }},
         {kToggleFileListPane, QStringLiteral("ファイルリストウィンドウ"), {}, togglePane("FileList"), {}, paneShown("FileList")},
         {kToggleRangeListPane, QStringLiteral("再生範囲リストウィンドウ"), {}, togglePane("RangeList"), {},
          paneShown("RangeList")},
@@ -106,7 +64,7 @@ void CMainFrame::BuildCommands() {
         {kVersion, QStringLiteral("バージョン情報"), {}, {}},
         {kDeleteFile, QString(), key(Qt::Key_Delete), {}},
     };
-    for (const CommandSpec& spec : specs) addAction(m_commands->Add(spec));
+    for (const CommandSpec& spec : specs) m_commands->Add(spec);
     // Shift+Tab arrives as Backtab on some platforms and as Shift+Tab on others.
     m_commands->Action(kFocusBackward)->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
                                                       QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
@@ -117,6 +75,7 @@ void CMainFrame::BuildCommands() {
                                            {}, [this, style] { return m_looks == style; }});
         styles->addAction(action);
     }
+    addActions(m_commands->Actions());
 }
 
 void CMainFrame::BuildMenus() {

@@ -1,6 +1,8 @@
 #include "platform/message_box.h"
 
 #include <cstdio>
+#include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -24,7 +26,11 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
     return previous;
 }
 
-MessageAnswer ShowMessage(const MessageRequest& request) { return CurrentHandler()(request); }
+MessageAnswer ShowMessage(const MessageRequest& request) {
+    // A box belongs to the user-interface thread; a worker reports through it by message.
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    return CurrentHandler()(request);
+}
 
 void ShowError(const QString& text) {
     ShowMessage({.text = text, .caption = ErrorCaption(), .icon = MessageIcon::Error});

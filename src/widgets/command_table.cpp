@@ -16,6 +16,12 @@ QAction* CommandTable::Add(const CommandSpec& spec) {
     return action;
 }
 
+QList<QAction*> CommandTable::Actions() const {
+    QList<QAction*> actions;
+    for (const Entry& command : m_commands) actions.append(command.action);
+    return actions;
+}
+
 bool CommandTable::IsEnabled(int id) const {
     const auto command = m_commands.constFind(id);
     return command != m_commands.constEnd() && IsEnabled(command->spec);

@@ -29,6 +29,8 @@ public:
 
     QAction* Add(const CommandSpec& spec);
     QAction* Action(int id) const { return m_commands.value(id).action; }
+    // Every command's action, to be added to the window whose keys they take.
+    QList<QAction*> Actions() const;
 
     bool IsEnabled(int id) const;
     // Runs the command when it is enabled; true when it ran.
