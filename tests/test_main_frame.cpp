@@ -220,7 +220,7 @@ class TestMainFrame : public QObject {
         QDockWidget* ranges = Pane("RangeList");
         QVERIFY(ranges->isFloating());
         QVERIFY(ranges->isVisible());
-        QCOMPARE(ranges->windowHandle()->transientParent(), m_frame->windowHandle());
+        QTRY_COMPARE(ranges->windowHandle()->transientParent(), m_frame->windowHandle());
 
         m_frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_frame));

@@ -243,7 +243,12 @@ void CMainFrame::showEvent(QShowEvent* event) {
     if (event->spontaneous()) return;
     // Floating panes of a restored layout were shown before the frame had a
     // window to belong to, so the window manager would leave them behind it:
-    // show them again as the frame's own, which keeps them above it.
+    // once the frame is on the screen, show them again as the frame's own,
+    // which keeps them above it.
+    QMetaObject::invokeMethod(this, &CMainFrame::ShowFloatingPanesAbove, Qt::QueuedConnection);
+}
+
+void CMainFrame::ShowFloatingPanesAbove() {
     for (QDockWidget* pane : findChildren<QDockWidget*>()) {
         if (!pane->isFloating() || !pane->isVisible()) continue;
         pane->hide();

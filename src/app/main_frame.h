@@ -77,6 +77,7 @@ private:
 
     void BuildStatusBar();
     void BuildPanes();
+    void ShowFloatingPanesAbove();
     // Gives the focus to a widget of the frame or of a floating pane, activating its window.
     static void FocusWithin(QWidget* widget, Qt::FocusReason reason);
     void RefreshLockIndicators(quint32 nativeModifiers);
