@@ -49,7 +49,8 @@ int main(int argc, char* argv[]) {
     MakeTree(root);
 
     MediaFileList list;
-    list.Extensions() = {QStringLiteral("wav"), QStringLiteral("WAV"), QStringLiteral("mp3"), QStringLiteral("MP3")};
+    list.Extensions() = {QStringLiteral("wav"), QStringLiteral("WAV"), QStringLiteral("mp3"),
+                         QStringLiteral("MP3")};
     std::vector<double> scanMs, findMs;
     qsizetype found = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -67,7 +68,8 @@ int main(int argc, char* argv[]) {
         findMs.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::printf("ScanPath: %lld media of %d files in %d folders, median %.1f ms over %d runs\n",
-                static_cast<long long>(found), kFolders * kFilesPerFolder, kFolders, Median(scanMs), kRuns);
+                static_cast<long long>(found), kFolders * kFilesPerFolder, kFolders, Median(scanMs),
+                kRuns);
     std::printf("find -type f over the same tree: median %.1f ms\n", Median(findMs));
     return 0;
 }

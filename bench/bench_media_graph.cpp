@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // Drains the graph's events on notification, as the main frame does.
 class EventCounter : public QObject {
-public:
+  public:
     explicit EventCounter(MediaGraph& graph) : m_graph(graph) {
         graph.SetNotifyWindow(this, WM_APP_MEDIA_EVENT, 0);
     }
@@ -29,9 +29,10 @@ public:
     int repeats = 0;
     int completes = 0;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
-        if (event->type() != static_cast<QEvent::Type>(WM_APP_MEDIA_EVENT)) return QObject::event(event);
+        if (event->type() != static_cast<QEvent::Type>(WM_APP_MEDIA_EVENT))
+            return QObject::event(event);
         while (const std::optional<MediaEvent> e = m_graph.GetEvent()) {
             if (e->code == EC_REPEATED) ++repeats;
             if (e->code == EC_COMPLETE) ++completes;
@@ -39,7 +40,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     MediaGraph& m_graph;
 };
 
@@ -68,7 +69,7 @@ double Max(const std::vector<double>& values) {
 
 // Runs of near-silence inside the played record, in milliseconds.
 std::vector<double> SilentRuns(const std::vector<float>& samples) {
-    constexpr float kSilence = 0.01f;  // the tone's peak is 0.5
+    constexpr float kSilence = 0.01f; // the tone's peak is 0.5
     auto audible = [&](float s) { return std::fabs(s) >= kSilence; };
     const auto first = std::find_if(samples.begin(), samples.end(), audible);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), audible).base();
@@ -111,8 +112,9 @@ void LoopGap(const QString& file, const char* label, double rate) {
     const int loops = static_cast<int>(recorded / passSeconds);
     std::vector<double> perLoop = runs;
     perLoop.resize(std::max<size_t>(runs.size(), static_cast<size_t>(loops)), 0.0);
-    std::printf("loop gap, %s at %.1fx: median %.2f ms, max %.2f ms over %d loop points (%zu gaps)\n", label, rate,
-                Median(perLoop), Max(perLoop), loops, runs.size());
+    std::printf(
+        "loop gap, %s at %.1fx: median %.2f ms, max %.2f ms over %d loop points (%zu gaps)\n",
+        label, rate, Median(perLoop), Max(perLoop), loops, runs.size());
 }
 
 void Restart(const QString& file) {
@@ -166,8 +168,10 @@ int main(int argc, char** argv) {
     const QString wav = MakeToneWav(dir.path(), QStringLiteral("tone.wav"), 4.0);
     const QString mp3 = MakeToneMp3(dir.path(), QStringLiteral("tone.mp3"), 4.0);
     if (wav.isEmpty() || mp3.isEmpty()) return 1;
-    for (const double rate : {0.5, 1.0, 2.0}) LoopGap(wav, "WAV", rate);
-    for (const double rate : {0.5, 1.0, 2.0}) LoopGap(mp3, "MP3", rate);
+    for (const double rate : {0.5, 1.0, 2.0})
+        LoopGap(wav, "WAV", rate);
+    for (const double rate : {0.5, 1.0, 2.0})
+        LoopGap(mp3, "MP3", rate);
     Restart(wav);
     FirstSample(wav, "WAV");
     FirstSample(mp3, "MP3");

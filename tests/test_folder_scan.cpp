@@ -1,8 +1,8 @@
+#include "base/messages.h"
 #include "files/folder_scan.h"
 #include "files/folder_walk.h"
 #include "files/media_file_list.h"
 #include "files/wait_dlg.h"
-#include "base/messages.h"
 #include "test_world.h"
 
 #include <QApplication>
@@ -14,13 +14,13 @@
 // Watches the extension questions that a scan asks the list, on the
 // user-interface thread, just before the list answers them.
 class QuestionWatcher : public QObject {
-public:
+  public:
     QuestionWatcher(MediaFileList& list, std::function<void(const QString& path)> onQuestion)
         : m_onQuestion(std::move(onQuestion)) {
         list.installEventFilter(this);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (AppMessageEvent* message = AppMessageEvent::From(event);
             message && message->Message() == WM_APP_CHECK_EXTENSION) {
@@ -29,7 +29,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     std::function<void(const QString& path)> m_onQuestion;
 };
 
@@ -38,7 +38,7 @@ Q_DECLARE_METATYPE(GoingAway)
 
 class TestFolderScan : public QObject {
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<TestWorld> m_world;
     std::unique_ptr<MediaFileList> m_list;
 
@@ -46,11 +46,12 @@ private:
     void Touch(const QString& relative) { WriteBytes(Root() + u'/' + relative, "x"); }
     QStringList Relative(const QStringList& paths) const {
         QStringList result;
-        for (const QString& path : paths) result.append(path.mid(Root().size() + 1));
+        for (const QString& path : paths)
+            result.append(path.mid(Root().size() + 1));
         return result;
     }
 
-private slots:
+  private slots:
     void init() {
         m_world = std::make_unique<TestWorld>();
         m_list = std::make_unique<MediaFileList>();
@@ -64,12 +65,18 @@ private slots:
     void naturalOrder_data() {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
-        QTest::newRow("numbers as numbers") << "track2" << "track10";
-        QTest::newRow("leading zeros") << "track02" << "track10";
-        QTest::newRow("case after letters") << "apple" << "Banana";
-        QTest::newRow("prefix first") << "track" << "track1";
-        QTest::newRow("huge numbers") << "t99999999999999999998" << "t99999999999999999999";
-        QTest::newRow("digits before letters") << "1a" << "a1";
+        QTest::newRow("numbers as numbers") << "track2"
+                                            << "track10";
+        QTest::newRow("leading zeros") << "track02"
+                                       << "track10";
+        QTest::newRow("case after letters") << "apple"
+                                            << "Banana";
+        QTest::newRow("prefix first") << "track"
+                                      << "track1";
+        QTest::newRow("huge numbers") << "t99999999999999999998"
+                                      << "t99999999999999999999";
+        QTest::newRow("digits before letters") << "1a"
+                                               << "a1";
     }
     void naturalOrder() {
         QFETCH(QString, a);
@@ -80,8 +87,8 @@ private slots:
     }
 
     void subfoldersAreWalkedWhereTheyAreMet() {
-        for (const char* file : {"a.wav", "B/c.wav", "B/D/e.wav", "d.wav", "track10.wav", "track2.wav",
-                                 "notes.txt", "B/f.WAV", "B/g.Wav", ".hidden.wav"}) {
+        for (const char* file : {"a.wav", "B/c.wav", "B/D/e.wav", "d.wav", "track10.wav",
+                                 "track2.wav", "notes.txt", "B/f.WAV", "B/g.Wav", ".hidden.wav"}) {
             Touch(QString::fromLatin1(file));
         }
         QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
@@ -152,7 +159,8 @@ private slots:
         Touch(QStringLiteral("old/a.wav"));
         QVERIFY(ScanPath(*m_list, Root() + QStringLiteral("/old"), true, nullptr));
         constexpr int kFiles = 50;
-        for (int i = 0; i < kFiles; ++i) Touch(QStringLiteral("many/%1.wav").arg(i));
+        for (int i = 0; i < kFiles; ++i)
+            Touch(QStringLiteral("many/%1.wav").arg(i));
 
         // Asked from a timer while the walk is under way, so that the worker
         // waits on its next question when the user-interface thread stops
@@ -162,8 +170,12 @@ private slots:
             if (++asked != 2) return;
             QTimer::singleShot(0, qApp, [how] {
                 switch (how) {
-                case GoingAway::Quit: QCoreApplication::quit(); return;
-                case GoingAway::LeaveEventLoop: QCoreApplication::exit(0); return;
+                case GoingAway::Quit:
+                    QCoreApplication::quit();
+                    return;
+                case GoingAway::LeaveEventLoop:
+                    QCoreApplication::exit(0);
+                    return;
                 case GoingAway::DestroyWaitDialog:
                     for (QWidget* window : QApplication::topLevelWidgets()) {
                         delete qobject_cast<CWaitDlg*>(window);
@@ -225,7 +237,8 @@ private slots:
     }
 
     void nextAndPreviousWrap() {
-        for (const char* file : {"1.wav", "2.wav", "3.wav"}) Touch(QString::fromLatin1(file));
+        for (const char* file : {"1.wav", "2.wav", "3.wav"})
+            Touch(QString::fromLatin1(file));
         QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
         QCOMPARE(Relative({*m_list->PreviousFile()}), QStringList{"3.wav"});
         QCOMPARE(Relative({*m_list->NextFile()}), QStringList{"1.wav"});
@@ -241,8 +254,10 @@ private slots:
         QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_CURRENT_FILE), std::nullopt);
         Touch(QStringLiteral("a.wav"));
         QVERIFY(ScanPath(*m_list, Root() + QStringLiteral("/a.wav"), true, nullptr));
-        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_SCANNED_PATH), Root() + QStringLiteral("/a.wav"));
-        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_CURRENT_FILE), Root() + QStringLiteral("/a.wav"));
+        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_SCANNED_PATH),
+                 Root() + QStringLiteral("/a.wav"));
+        QCOMPARE(SendGetPath(m_list.get(), WM_APP_GET_CURRENT_FILE),
+                 Root() + QStringLiteral("/a.wav"));
         QCOMPARE(SendLendExtensionList(m_list.get()), &m_list->Extensions().entries);
     }
 

@@ -1,15 +1,14 @@
-#include "widgets/auto_hide_panes.h"
-#include "base/command_ids.h"
-#include "widgets/command_table.h"
 #include "app/focus_cycle.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
-#include "platform/settings_store.h"
+#include "base/command_ids.h"
 #include "files/media_file_list.h"
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/child_view.h"
+#include "widgets/auto_hide_panes.h"
+#include "widgets/command_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -141,7 +140,8 @@ class TestMainFrame : public QObject {
         const QString folder = m_world->Path(QStringLiteral("answered"));
         MakeToneWav(folder, QStringLiteral("1 plain.wav"), 0.6);
         const QString answered = MakeToneWav(folder, QStringLiteral("2 answered.wav"), 4.0);
-        WriteBytes(folder + QStringLiteral("/2 answered.fofk"), Utf16WithBom(QStringLiteral("It's 5 o'clock.")));
+        WriteBytes(folder + QStringLiteral("/2 answered.fofk"),
+                   Utf16WithBom(QStringLiteral("It's 5 o'clock.")));
         m_frame->OnCommand(Command::kModeListOrder);
         m_frame->OpenPath(folder, false);
         QAction* testMode = m_frame->Commands().Action(Command::kTestMode);
@@ -156,11 +156,13 @@ class TestMainFrame : public QObject {
     void theViewKeepsItsOwnModelAnswer() {
         const QString folder = m_world->Path(QStringLiteral("kept"));
         const QString clip = MakeToneWav(folder, QStringLiteral("a.wav"), 1.0);
-        WriteBytes(folder + QStringLiteral("/a.fofk"), Utf16WithBom(QStringLiteral("Good morning.")));
+        WriteBytes(folder + QStringLiteral("/a.fofk"),
+                   Utf16WithBom(QStringLiteral("Good morning.")));
         QVERIFY(m_frame->OpenMedia(clip));
         // Closed without a reset, as when the frame goes: the view's answer stays valid.
         m_frame->PlaybackPart().Player().CloseMedia(false);
-        QCOMPARE(m_frame->MainView()->ModelAnswer(), std::optional<QString>(QStringLiteral("Good morning.")));
+        QCOMPARE(m_frame->MainView()->ModelAnswer(),
+                 std::optional<QString>(QStringLiteral("Good morning.")));
     }
 
     void aCommandMayAddCommandsWhileItRuns() {
@@ -168,8 +170,10 @@ class TestMainFrame : public QObject {
         QStringList ran;
         const QString note = QStringLiteral("favorites menu rebuilt");
         table.Add({1, QStringLiteral("rebuild"), {}, [&table, &ran, note] {
-                       for (int id = 35001; id <= 35300; ++id) table.Add({id, QString::number(id)});
-                       ran.append(note); // the running handler's own state outlives the table's growth
+                       for (int id = 35001; id <= 35300; ++id)
+                           table.Add({id, QString::number(id)});
+                       ran.append(
+                           note); // the running handler's own state outlives the table's growth
                    }});
         QVERIFY(table.OnCommand(1));
         QCOMPARE(ran, QStringList{note});
@@ -355,7 +359,8 @@ class TestMainFrame : public QObject {
         QTest::addColumn<QString>("startsIn");
         const QString lesson = m_world->Path(QStringLiteral("lesson"));
         QTest::newRow("stored folder") << lesson << lesson;
-        QTest::newRow("vanished folder") << m_world->Path(QStringLiteral("unplugged")) << m_world->Path({});
+        QTest::newRow("vanished folder")
+            << m_world->Path(QStringLiteral("unplugged")) << m_world->Path({});
         QTest::newRow("vanished deep folder") << lesson + QStringLiteral("/gone/deeper") << lesson;
         QTest::newRow("a file's path") << m_clip << lesson;
         QTest::newRow("nothing stored") << QString() << QDir::homePath();

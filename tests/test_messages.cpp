@@ -7,12 +7,12 @@ namespace {
 
 // Answers WM_APP+36 with its play mode and counts the messages it handled.
 class Receiver : public QObject {
-public:
+  public:
     int handled = 0;
     QThread* handledOn = nullptr;
     WPARAM lastWParam = 0;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         AppMessageEvent* message = AppMessageEvent::From(event);
         if (!message) return QObject::event(event);
@@ -31,7 +31,7 @@ protected:
 
 class TestMessages : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void numbersAreTheProtocolNumbers() {
         QCOMPARE(int(WM_APP_FILE_VOLUME), 0x8017);
         QCOMPARE(int(WM_APP_CHECK_EXTENSION), 0x801C);

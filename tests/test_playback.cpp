@@ -1,6 +1,6 @@
 #include "base/messages.h"
-#include "platform/settings_store.h"
 #include "media_fixtures.h"
+#include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "test_world.h"
 
@@ -13,7 +13,7 @@ constexpr MediaTime kTolerance = kSecond / 5;
 
 // The windows around the playback part, as far as the tests need them.
 class FakeWindows : public PlaybackHost {
-public:
+  public:
     QStringList extensions{QStringLiteral("wav"), QStringLiteral("mp3")};
     QStringList files;
     qsizetype current = 0;
@@ -41,7 +41,7 @@ public:
     void MediaRenderFailed() override { ++renderFailures; }
     void MediaClosed(bool reset) override { closes.append(reset); }
 
-private:
+  private:
     std::optional<QString> Step(int step) {
         if (files.isEmpty()) return std::nullopt;
         current = (current + step + files.size()) % files.size();
@@ -49,18 +49,19 @@ private:
     }
 };
 
-// Receives the messages sent to the main frame and hands them to the playback part, as the frame does.
+// Receives the messages sent to the main frame and hands them to the playback part, as the frame
+// does.
 class FrameStandIn : public QObject {
-public:
+  public:
     explicit FrameStandIn(Playback& playback) : m_playback(playback) {}
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         AppMessageEvent* message = AppMessageEvent::From(event);
         return message ? m_playback.HandleMessage(*message) : QObject::event(event);
     }
 
-private:
+  private:
     Playback& m_playback;
 };
 
@@ -68,7 +69,7 @@ private:
 
 class TestPlayback : public QObject {
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<TestWorld> m_world;
     std::unique_ptr<FakeWindows> m_windows;
     std::unique_ptr<Playback> m_playback;
@@ -91,7 +92,7 @@ private:
         QVERIFY(Player().IsStopped());
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         m_world = std::make_unique<TestWorld>();
         m_short = MakeToneWav(m_world->Home(), QStringLiteral("short one.wav"), 1.0);
@@ -159,7 +160,8 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(loops() >= 2, 5000);
         QVERIFY(!Player().IsStopped());
-        for (const MediaTime position : std::as_const(m_windows->positions)) QVERIFY(position <= end);
+        for (const MediaTime position : std::as_const(m_windows->positions))
+            QVERIFY(position <= end);
     }
 
     void repeatStopsWhileAMarkerIsDragged() {
@@ -201,9 +203,11 @@ private slots:
         const int start = WM_APP_DRAG_START_MARKER, end = WM_APP_DROP_END_MARKER;
         QTest::newRow("start moves on") << start << 0.25 << start << 0.5 << 0.5 << 1.0;
         QTest::newRow("start past the end swaps") << end << 0.5 << start << 0.75 << 0.5 << 0.75;
-        QTest::newRow("start at the end changes nothing") << end << 0.5 << start << 0.5 << 0.0 << 0.5;
+        QTest::newRow("start at the end changes nothing")
+            << end << 0.5 << start << 0.5 << 0.0 << 0.5;
         QTest::newRow("end before the start swaps") << start << 0.5 << end << 0.25 << 0.25 << 0.5;
-        QTest::newRow("end at the start changes nothing") << start << 0.5 << end << 0.5 << 0.5 << 1.0;
+        QTest::newRow("end at the start changes nothing")
+            << start << 0.5 << end << 0.5 << 0.5 << 1.0;
     }
     void setStartAndEndSwapWhenTheyPass() {
         QFETCH(int, firstMessage);
@@ -337,10 +341,13 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         const QString unrecognised = QStringLiteral("ファイルの認識ができませんでした。\n\n[%1]");
-        QTest::newRow("text named mp3") << QByteArray("hello, not music\n") << "notes.mp3" << unrecognised;
+        QTest::newRow("text named mp3")
+            << QByteArray("hello, not music\n") << "notes.mp3" << unrecognised;
         QTest::newRow("zero-byte wav") << QByteArray() << "empty.wav" << unrecognised;
-        QTest::newRow("random bytes") << QByteArray(4096, '\x5A') << "noise 'q' $x;.wav" << unrecognised;
-        QTest::newRow("extension not in the list") << QByteArray("x") << "clip.ogg" << QStringLiteral("対応しない拡張子です。");
+        QTest::newRow("random bytes")
+            << QByteArray(4096, '\x5A') << "noise 'q' $x;.wav" << unrecognised;
+        QTest::newRow("extension not in the list")
+            << QByteArray("x") << "clip.ogg" << QStringLiteral("対応しない拡張子です。");
     }
     void filesThatCannotBePlayed() {
         QFETCH(QByteArray, bytes);
@@ -354,7 +361,8 @@ private slots:
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, message.contains(u'%') ? message.arg(path) : message);
-        QCOMPARE(shown[0].caption, message.contains(u'%') ? QStringLiteral("err") : QStringLiteral("Talvane"));
+        QCOMPARE(shown[0].caption,
+                 message.contains(u'%') ? QStringLiteral("err") : QStringLiteral("Talvane"));
         QVERIFY(Player().OpenMedia(m_other)); // the next open works
     }
 };

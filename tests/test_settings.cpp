@@ -1,5 +1,4 @@
 #include "platform/settings_store.h"
-#include "platform/settings_store.h"
 #include "test_world.h"
 
 #include <QSettings>
@@ -7,8 +6,10 @@
 
 class TestSettings : public QObject {
     Q_OBJECT
-private:
-    QString ConfigFile() const { return m_world->Path(QStringLiteral("config/kestova/Talvane.conf")); }
+  private:
+    QString ConfigFile() const {
+        return m_world->Path(QStringLiteral("config/kestova/Talvane.conf"));
+    }
     // What is stored, read past the store so that the test sees the file itself.
     QVariant Stored(const QString& name) const {
         return QSettings(ConfigFile(), QSettings::IniFormat).value(name);
@@ -19,7 +20,7 @@ private:
     }
     std::unique_ptr<TestWorld> m_world;
 
-private slots:
+  private slots:
     void init() { m_world = std::make_unique<TestWorld>(); }
     void cleanup() { m_world.reset(); }
 
@@ -41,12 +42,17 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::addColumn<bool>("replacedByDefault");
         QTest::newRow("plain") << QVariant(QStringLiteral("42")) << QStringLiteral("42") << false;
-        QTest::newRow("negative") << QVariant(QStringLiteral("-7")) << QStringLiteral("-7") << false;
-        QTest::newRow("unsigned all ones") << QVariant(QStringLiteral("4294967295")) << QStringLiteral("-1") << false;
-        QTest::newRow("2^31 wraps") << QVariant(QStringLiteral("2147483648")) << QStringLiteral("-2147483648") << false;
+        QTest::newRow("negative") << QVariant(QStringLiteral("-7")) << QStringLiteral("-7")
+                                  << false;
+        QTest::newRow("unsigned all ones")
+            << QVariant(QStringLiteral("4294967295")) << QStringLiteral("-1") << false;
+        QTest::newRow("2^31 wraps")
+            << QVariant(QStringLiteral("2147483648")) << QStringLiteral("-2147483648") << false;
         QTest::newRow("text") << QVariant(QStringLiteral("abc")) << QStringLiteral("5") << true;
-        QTest::newRow("number with tail") << QVariant(QStringLiteral("12x")) << QStringLiteral("5") << true;
-        QTest::newRow("beyond 32 bits") << QVariant(QStringLiteral("99999999999")) << QStringLiteral("5") << true;
+        QTest::newRow("number with tail")
+            << QVariant(QStringLiteral("12x")) << QStringLiteral("5") << true;
+        QTest::newRow("beyond 32 bits")
+            << QVariant(QStringLiteral("99999999999")) << QStringLiteral("5") << true;
         QTest::newRow("empty") << QVariant(QString()) << QStringLiteral("5") << true;
     }
     void numbersReadBack() {
@@ -55,7 +61,8 @@ private slots:
         QFETCH(bool, replacedByDefault);
         Store(QStringLiteral("n"), stored);
         QCOMPARE(ReadSetting(QStringLiteral("5"), SettingKind::Number, QStringLiteral("n")), read);
-        QCOMPARE(Stored(QStringLiteral("n")).toString(), replacedByDefault ? QStringLiteral("5") : stored.toString());
+        QCOMPARE(Stored(QStringLiteral("n")).toString(),
+                 replacedByDefault ? QStringLiteral("5") : stored.toString());
     }
 
     void textLimitIs511Characters() {
@@ -63,7 +70,8 @@ private slots:
         WriteSetting(longest, SettingKind::Text, QStringLiteral("t"));
         QCOMPARE(ReadSetting(QStringLiteral("d"), SettingKind::Text, QStringLiteral("t")), longest);
         WriteSetting(longest + u'x', SettingKind::Text, QStringLiteral("t"));
-        QCOMPARE(ReadSetting(QStringLiteral("d"), SettingKind::Text, QStringLiteral("t")), QStringLiteral("d"));
+        QCOMPARE(ReadSetting(QStringLiteral("d"), SettingKind::Text, QStringLiteral("t")),
+                 QStringLiteral("d"));
         QCOMPARE(Stored(QStringLiteral("t")).toString(), QStringLiteral("d"));
     }
 
@@ -86,7 +94,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, stored);
         WriteSetting(text, SettingKind::Number, QStringLiteral("n"));
-        QCOMPARE(ReadSetting(QStringLiteral("9"), SettingKind::Number, QStringLiteral("n")), QString::number(stored));
+        QCOMPARE(ReadSetting(QStringLiteral("9"), SettingKind::Number, QStringLiteral("n")),
+                 QString::number(stored));
     }
 
     void deleteWorkspaceStateRemovesOnlyTheLayout() {

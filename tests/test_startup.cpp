@@ -1,9 +1,9 @@
 #include "app/app.h"
 #include "app/first_run.h"
 #include "app/main_frame.h"
-#include "platform/settings_store.h"
 #include "files/media_file_list.h"
 #include "media_fixtures.h"
+#include "platform/settings_store.h"
 #include "platform/utf16_text_file.h"
 #include "test_world.h"
 
@@ -15,13 +15,13 @@
 
 class TestStartup : public QObject {
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<TestWorld> m_world;
     QString DataFolder() const { return m_world->Path(QStringLiteral("Documents/Talvane")); }
     QString Program() const { return m_world->Path(QStringLiteral("program")); }
     QString ProgramSamples() const { return Program() + QStringLiteral("/samples"); }
 
-private slots:
+  private slots:
     void init() {
         m_world = std::make_unique<TestWorld>();
         WriteBytes(ProgramSamples() + QStringLiteral("/lesson1.wav"), "shipped 1");
@@ -38,7 +38,8 @@ private slots:
         QCOMPARE(ReadBytes(samples + QStringLiteral("/unit2/track1.mp3")), QByteArray("shipped 2"));
         const QString documents = m_world->Path(QStringLiteral("Documents"));
         QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/favlist.txt")),
-                 Utf16WithBom(QStringLiteral("samples●御●目●%1/Talvane/samples●御●目●0\n").arg(documents)));
+                 Utf16WithBom(
+                     QStringLiteral("samples●御●目●%1/Talvane/samples●御●目●0\n").arg(documents)));
         QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/exlist.txt")),
                  Utf16WithBom(QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n")));
         QCOMPARE(ReadSetting(Setting::kLastPath), samples);
@@ -54,8 +55,10 @@ private slots:
         RunFirstRunSetup(Program());
         QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/favlist.txt")), favorites);
         QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/exlist.txt")), extensions);
-        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/samples/lesson1.fofk")), QByteArray("my own answer"));
-        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/samples/lesson1.wav")), QByteArray("shipped 1"));
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/samples/lesson1.fofk")),
+                 QByteArray("my own answer"));
+        QCOMPARE(ReadBytes(DataFolder() + QStringLiteral("/samples/lesson1.wav")),
+                 QByteArray("shipped 1"));
     }
 
     void firstRunStopsWhenTheDataFolderCannotBeMade() {
@@ -83,7 +86,8 @@ private slots:
             Cm73App first;
             QVERIFY(first.InitInstance());
             QCOMPARE(first.MainFrame()->windowTitle(), QStringLiteral("タルヴァン"));
-            QCOMPARE(first.MainFrame()->FileList().Files(), QStringList{folder + QStringLiteral("/b.wav")});
+            QCOMPARE(first.MainFrame()->FileList().Files(),
+                     QStringList{folder + QStringLiteral("/b.wav")});
             QVERIFY(!QFileInfo::exists(DataFolder())); // version 160: no first-run set-up
 
             Cm73App second;

@@ -15,12 +15,12 @@ Q_DECLARE_METATYPE(Obstacle)
 
 class TestTextFiles : public QObject {
     Q_OBJECT
-private:
+  private:
     std::unique_ptr<TestWorld> m_world;
     QString DataFolder() const { return m_world->Path(QStringLiteral("Documents/Talvane")); }
     QString ExtensionFile() const { return DataFolder() + QStringLiteral("/exlist.txt"); }
 
-private slots:
+  private slots:
     void init() { m_world = std::make_unique<TestWorld>(); }
     void cleanup() { m_world.reset(); }
 
@@ -29,10 +29,11 @@ private slots:
         QTest::addColumn<QStringList>("list");
         QTest::addColumn<QString>("message");
         const QString malformed = QStringLiteral("ファイルが異常です");
-        QTest::newRow("default file") << Utf16WithBom(QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n"))
-                                      << QStringList{"wav", "WAV", "mp3", "MP3", "mpg", "wmv"} << QString();
-        QTest::newRow("without byte order mark") << Utf16WithBom(QStringLiteral("ogg\n")).mid(2)
-                                                 << QStringList{"ogg"} << QString();
+        QTest::newRow("default file")
+            << Utf16WithBom(QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n"))
+            << QStringList{"wav", "WAV", "mp3", "MP3", "mpg", "wmv"} << QString();
+        QTest::newRow("without byte order mark")
+            << Utf16WithBom(QStringLiteral("ogg\n")).mid(2) << QStringList{"ogg"} << QString();
         QTest::newRow("only the mark") << QByteArray("\xFF\xFE", 2) << QStringList{} << QString();
         QTest::newRow("zero bytes") << QByteArray() << QStringList{} << QString();
         QTest::newRow("one byte") << QByteArray("\xFF", 1) << QStringList{} << QString();
@@ -42,14 +43,16 @@ private slots:
             << Utf16WithBom(QStringLiteral("wav\nmp3")) << QStringList{"wav"} << malformed;
         QTest::newRow("255 characters is fine") << Utf16WithBom(QString(255, u'x') + u'\n')
                                                 << QStringList{QString(255, u'x')} << QString();
-        QTest::newRow("256 characters is malformed") << Utf16WithBom(QStringLiteral("wav\n") + QString(256, u'x') + u'\n')
-                                                     << QStringList{"wav"} << malformed;
-        QTest::newRow("odd byte count drops the half unit") << Utf16WithBom(QStringLiteral("wav\n")) + 'x'
-                                                            << QStringList{"wav"} << QString();
+        QTest::newRow("256 characters is malformed")
+            << Utf16WithBom(QStringLiteral("wav\n") + QString(256, u'x') + u'\n')
+            << QStringList{"wav"} << malformed;
+        QTest::newRow("odd byte count drops the half unit")
+            << Utf16WithBom(QStringLiteral("wav\n")) + 'x' << QStringList{"wav"} << QString();
         QTest::newRow("text ends at the first NUL")
-            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QStringLiteral("mp3\n")) << QStringList{"wav"} << QString();
-        QTest::newRow("CR stays part of the entry") << Utf16WithBom(QStringLiteral("wav\r\n"))
-                                                    << QStringList{"wav\r"} << QString();
+            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QStringLiteral("mp3\n"))
+            << QStringList{"wav"} << QString();
+        QTest::newRow("CR stays part of the entry")
+            << Utf16WithBom(QStringLiteral("wav\r\n")) << QStringList{"wav\r"} << QString();
     }
     void loadingTheExtensionList() {
         QFETCH(QByteArray, bytes);
@@ -83,7 +86,8 @@ private slots:
         QCOMPARE(list.entries, QStringList{});
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(ExtensionFile()));
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(ExtensionFile()));
 
         // Unchanged, it is not written back: what stood there stays, quietly.
         SaveExtensionList(DataFolder(), list);
@@ -210,7 +214,9 @@ private slots:
         case Obstacle::DataFolderThroughAFile:
             QCOMPARE(ReadBytes(m_world->Path(QStringLiteral("Documents"))), QByteArray("x"));
             break;
-        case Obstacle::FolderAtTheBackup: QCOMPARE(ReadBytes(ExtensionFile()), malformed); break;
+        case Obstacle::FolderAtTheBackup:
+            QCOMPARE(ReadBytes(ExtensionFile()), malformed);
+            break;
         }
     }
 
@@ -223,7 +229,8 @@ private slots:
         QTest::newRow("upper") << waves << "/a/b.WAV" << true;
         QTest::newRow("mixed case is another extension") << waves << "/a/b.Wav" << false;
         QTest::newRow("needs the dot") << waves << "/a/bwav" << false;
-        QTest::newRow("path must be longer than the extension") << QStringList{"wav"} << "wav" << false;
+        QTest::newRow("path must be longer than the extension")
+            << QStringList{"wav"} << "wav" << false;
         QTest::newRow("dot alone before it") << QStringList{"wav"} << ".wav" << true;
         QTest::newRow("double extension") << QStringList{"tar.gz"} << "/x/a.tar.gz" << true;
         QTest::newRow("empty entry accepts a final dot") << QStringList{""} << "/x/a." << true;
@@ -241,10 +248,18 @@ private slots:
         QTest::addColumn<QString>("media");
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("ranges");
-        QTest::newRow("plain") << "/英語/lesson1.mp3" << "/英語/lesson1.fofk" << "/英語/lesson1.prl";
-        QTest::newRow("dots in folder and name") << "/d/a.b/track.01.wav" << "/d/a.b/track.01.fofk" << "/d/a.b/track.01.prl";
-        QTest::newRow("no dot in the name") << "/d/a.b/track" << "/d/a.b/track.fofk" << "/d/a.b/track.prl";
-        QTest::newRow("whole name is the extension") << "/d/.mp3" << "/d/.fofk" << "/d/.prl";
+        QTest::newRow("plain") << "/英語/lesson1.mp3"
+                               << "/英語/lesson1.fofk"
+                               << "/英語/lesson1.prl";
+        QTest::newRow("dots in folder and name") << "/d/a.b/track.01.wav"
+                                                 << "/d/a.b/track.01.fofk"
+                                                 << "/d/a.b/track.01.prl";
+        QTest::newRow("no dot in the name") << "/d/a.b/track"
+                                            << "/d/a.b/track.fofk"
+                                            << "/d/a.b/track.prl";
+        QTest::newRow("whole name is the extension") << "/d/.mp3"
+                                                     << "/d/.fofk"
+                                                     << "/d/.prl";
     }
     void sidecarPaths() {
         QFETCH(QString, media);
@@ -256,14 +271,16 @@ private slots:
 
     void recordsRoundTripThroughTheSharedWriter() {
         const QString path = m_world->Path(QStringLiteral("r.txt"));
-        const QStringList records{QStringLiteral("名前") + kFieldSeparator + QStringLiteral("/p") + kFieldSeparator + u'1'};
+        const QStringList records{QStringLiteral("名前") + kFieldSeparator + QStringLiteral("/p") +
+                                  kFieldSeparator + u'1'};
         QVERIFY(!WriteUtf16File(path, JoinRecords(records)));
         const Utf16Text read = ReadUtf16File(path);
         QVERIFY(!read.failure);
         const Utf16Records parsed = SplitRecords(read.text, 1024);
         QVERIFY(!parsed.malformed);
         QCOMPARE(parsed.records, records);
-        QCOMPARE(ReadUtf16File(m_world->Path(QStringLiteral("missing"))).failure, FileFailure::Open);
+        QCOMPARE(ReadUtf16File(m_world->Path(QStringLiteral("missing"))).failure,
+                 FileFailure::Open);
     }
 };
 

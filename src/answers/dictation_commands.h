@@ -7,4 +7,5 @@ class CommandTable;
 class DictationSession;
 
 // `isOpen` tells whether a medium is open.
-void RegisterDictationCommands(CommandTable& commands, DictationSession& session, std::function<bool()> isOpen);
+void RegisterDictationCommands(CommandTable& commands, DictationSession& session,
+                               std::function<bool()> isOpen);

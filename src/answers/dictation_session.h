@@ -8,7 +8,7 @@
 #include <optional>
 
 class DictationSession {
-public:
+  public:
     // Reads the model answer beside a newly opened medium.
     void OnMediaOpened(const QString& modelAnswerPath);
     // The medium was closed: its model answer no longer exists.
@@ -24,7 +24,7 @@ public:
 
     bool IsEditorOpen() const { return m_editorOpen; }
 
-private:
+  private:
     std::optional<QString> m_modelAnswer;
     bool m_testMode = false;
     bool m_editorOpen = false;

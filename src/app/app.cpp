@@ -3,8 +3,8 @@
 #include "app/data_folder.h"
 #include "app/first_run.h"
 #include "app/main_frame.h"
-#include "platform/settings_store.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 
 #include <QStandardPaths>
 
@@ -21,7 +21,9 @@ Cm73App::~Cm73App() {
     delete m_mainFrame;
 }
 
-CMainFrame* Cm73App::MainFrame() const { return m_mainFrame; }
+CMainFrame* Cm73App::MainFrame() const {
+    return m_mainFrame;
+}
 
 bool Cm73App::InitInstance() {
     m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath());

@@ -10,7 +10,7 @@ class CMainFrame;
 // The application object: one running copy, the first-run set-up, the main
 // frame, and the reopening of the path that was open at the last end.
 class Cm73App {
-public:
+  public:
     Cm73App();
     ~Cm73App();
 
@@ -19,7 +19,7 @@ public:
 
     CMainFrame* MainFrame() const;
 
-private:
+  private:
     std::unique_ptr<QLockFile> m_instanceLock;
     QPointer<CMainFrame> m_mainFrame;
 };

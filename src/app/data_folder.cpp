@@ -11,7 +11,9 @@ QString DocumentsFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
-QString DataFolderPath() { return DocumentsFolder() + QStringLiteral("/Talvane"); }
+QString DataFolderPath() {
+    return DocumentsFolder() + QStringLiteral("/Talvane");
+}
 
 QString ProgramFilesFolder() {
     const QString programFolder = QCoreApplication::applicationDirPath();

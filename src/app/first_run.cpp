@@ -49,7 +49,8 @@ void RunFirstRunSetup(const QString& programFilesFolder) {
     if (QFileInfo(shippedSamples).isDir()) CopyTreeWithoutOverwrite(shippedSamples, samples);
 
     const QString favorite = QStringLiteral("samples") + kFieldSeparator + documents +
-                             QStringLiteral("/Talvane/samples") + kFieldSeparator + QStringLiteral("0\n");
+                             QStringLiteral("/Talvane/samples") + kFieldSeparator +
+                             QStringLiteral("0\n");
     if (!WriteIfMissing(dataFolder + QStringLiteral("/favlist.txt"), favorite)) return;
     if (!WriteIfMissing(dataFolder + QStringLiteral("/exlist.txt"),
                         QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n"))) {

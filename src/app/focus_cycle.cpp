@@ -23,11 +23,15 @@ FocusPlace NextFocusPlace(FocusPlace from, const VisiblePanes& visible, bool for
     case MainView:
         return forward ? FirstVisible({Favorites, FileList, RangeList}, visible, MainView)
                        : FirstVisible({RangeList, FileList, Favorites}, visible, MainView);
-    case Favorites: return forward ? FirstVisible({FileList, RangeList}, visible, MainView) : MainView;
+    case Favorites:
+        return forward ? FirstVisible({FileList, RangeList}, visible, MainView) : MainView;
     case FileList:
-        return forward ? FirstVisible({RangeList}, visible, MainView) : FirstVisible({Favorites}, visible, MainView);
-    case RangeList: return forward ? MainView : FirstVisible({FileList, Favorites}, visible, MainView);
-    case Other: return MainView;
+        return forward ? FirstVisible({RangeList}, visible, MainView)
+                       : FirstVisible({Favorites}, visible, MainView);
+    case RangeList:
+        return forward ? MainView : FirstVisible({FileList, Favorites}, visible, MainView);
+    case Other:
+        return MainView;
     }
     return MainView;
 }

@@ -1,21 +1,21 @@
 #include "app/main_frame.h"
 
-#include "widgets/auto_hide_panes.h"
-#include "base/command_ids.h"
-#include "widgets/command_table.h"
 #include "app/data_folder.h"
 #include "app/focus_cycle.h"
-#include "widgets/pane_extents.h"
-#include "platform/settings_store.h"
 #include "app/visual_styles.h"
+#include "base/command_ids.h"
 #include "files/extension_list.h"
 #include "files/file_list.h"
 #include "files/folder_scan.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "playback/video_view.h"
 #include "view/child_view.h"
+#include "widgets/auto_hide_panes.h"
+#include "widgets/command_table.h"
+#include "widgets/pane_extents.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,7 +90,8 @@ void CMainFrame::BuildStatusBar() {
     m_capsLock = new QLabel(QStringLiteral("CAP"));
     m_numLock = new QLabel(QStringLiteral("NUM"));
     for (QLabel* indicator : {m_capsLock, m_numLock}) {
-        indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance(indicator->text()) + 8);
+        indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance(indicator->text()) +
+                                   8);
         indicator->setAlignment(Qt::AlignCenter);
         statusBar()->addPermanentWidget(indicator);
     }
@@ -106,8 +107,10 @@ void CMainFrame::RefreshLockIndicators(quint32 nativeModifiers) {
 }
 
 void CMainFrame::BuildPanes() {
-    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks | QMainWindow::AllowNestedDocks);
-    const auto makePane = [this](const QString& caption, QWidget* content, Qt::DockWidgetArea area) {
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks |
+                   QMainWindow::AllowNestedDocks);
+    const auto makePane = [this](const QString& caption, QWidget* content,
+                                 Qt::DockWidgetArea area) {
         auto* pane = new QDockWidget(caption, this);
         pane->setObjectName(caption);
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -125,25 +128,34 @@ void CMainFrame::BuildPanes() {
     favorites->setObjectName(QStringLiteral("FavoriteList"));
     auto* ranges = new QListWidget;
     ranges->setObjectName(QStringLiteral("RangeListControl"));
-    QDockWidget* favoritePane = makePane(QStringLiteral("Favorite"), favorites, Qt::RightDockWidgetArea);
-    QDockWidget* fileListPane = makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea);
-    QDockWidget* videoPane = makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea);
-    QDockWidget* rangeListPane = makePane(QStringLiteral("RangeList"), ranges, Qt::LeftDockWidgetArea);
+    QDockWidget* favoritePane =
+        makePane(QStringLiteral("Favorite"), favorites, Qt::RightDockWidgetArea);
+    QDockWidget* fileListPane =
+        makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea);
+    QDockWidget* videoPane =
+        makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea);
+    QDockWidget* rangeListPane =
+        makePane(QStringLiteral("RangeList"), ranges, Qt::LeftDockWidgetArea);
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
-
 }
 
-QDockWidget* CMainFrame::Pane(const QString& caption) const { return findChild<QDockWidget*>(caption); }
+QDockWidget* CMainFrame::Pane(const QString& caption) const {
+    return findChild<QDockWidget*>(caption);
+}
 
 bool CMainFrame::IsPaneShown(const QString& caption) const {
     const QDockWidget* pane = Pane(caption);
     return pane->isVisible() || m_autoHide->IsAutoHidden(pane);
 }
 
-bool CMainFrame::OnCommand(int id) { return m_commands->OnCommand(id); }
+bool CMainFrame::OnCommand(int id) {
+    return m_commands->OnCommand(id);
+}
 
-bool CMainFrame::IsOpen() const { return m_playback->Player().IsOpen(); }
+bool CMainFrame::IsOpen() const {
+    return m_playback->Player().IsOpen();
+}
 
 void CMainFrame::OpenPath(const QString& path, std::optional<bool> withSubfolders) {
     const bool subfolders = withSubfolders.value_or(IsOne(Setting::kSubSeek));
@@ -171,7 +183,9 @@ void CMainFrame::FocusWithin(QWidget* widget, Qt::FocusReason reason) {
     widget->setFocus(reason);
 }
 
-bool CMainFrame::OpenMedia(const QString& path) { return m_playback->Player().OpenMedia(path); }
+bool CMainFrame::OpenMedia(const QString& path) {
+    return m_playback->Player().OpenMedia(path);
+}
 
 void CMainFrame::MoveFocus(bool forward) {
     const QString favorites = QStringLiteral("Favorite"), fileList = QStringLiteral("FileList"),
@@ -179,7 +193,8 @@ void CMainFrame::MoveFocus(bool forward) {
     const auto place = [&](QWidget* focused) {
         const auto within = [this, focused](const QString& caption) {
             const QWidget* content = m_autoHide->Content(Pane(caption));
-            return IsPaneShown(caption) && focused && (focused == content || content->isAncestorOf(focused));
+            return IsPaneShown(caption) && focused &&
+                   (focused == content || content->isAncestorOf(focused));
         };
         if (focused == m_view) return FocusPlace::MainView;
         if (within(favorites)) return FocusPlace::Favorites;
@@ -211,18 +226,22 @@ bool CMainFrame::event(QEvent* event) {
     if (!message) return QMainWindow::event(event);
     if (m_playback->HandleMessage(*message)) return true;
     switch (message->Message()) {
-    case WM_COMMAND_MESSAGE: OnCommand(NumberOf(*message)); return true;
-    case WM_APP_OPEN_FAVORITE:
-    {
+    case WM_COMMAND_MESSAGE:
+        OnCommand(NumberOf(*message));
+        return true;
+    case WM_APP_OPEN_FAVORITE: {
         const FavoriteToOpen favorite = FavoriteToOpenOf(*message);
         OpenPath(favorite.path, favorite.withSubfolders);
     }
         return true;
-    case WM_APP_OPEN_FILE: OpenMedia(PathOf(*message)); return true;
+    case WM_APP_OPEN_FILE:
+        OpenMedia(PathOf(*message));
+        return true;
     case WM_APP_CLOSE_MEDIA:
         m_playback->Player().CloseMedia(true);
         return true;
-    default: return QMainWindow::event(event);
+    default:
+        return QMainWindow::event(event);
     }
 }
 
@@ -294,17 +313,29 @@ void CMainFrame::SetTitleFor(const QString& mediaPath) {
 
 // The playback part's windows.
 
-bool CMainFrame::IsDragging() { return m_view->IsDragging() != DragMarker::None; }
+bool CMainFrame::IsDragging() {
+    return m_view->IsDragging() != DragMarker::None;
+}
 
-void CMainFrame::UpdatePosition(MediaTime position) { m_view->UpdatePosition(position); }
+void CMainFrame::UpdatePosition(MediaTime position) {
+    m_view->UpdatePosition(position);
+}
 
-void CMainFrame::ShowRange(MediaTime start, MediaTime end) { m_view->SetRange(start, end); }
+void CMainFrame::ShowRange(MediaTime start, MediaTime end) {
+    m_view->SetRange(start, end);
+}
 
-std::optional<QString> CMainFrame::NextFile() { return m_fileList->NextFile(); }
+std::optional<QString> CMainFrame::NextFile() {
+    return m_fileList->NextFile();
+}
 
-std::optional<QString> CMainFrame::PreviousFile() { return m_fileList->PreviousFile(); }
+std::optional<QString> CMainFrame::PreviousFile() {
+    return m_fileList->PreviousFile();
+}
 
-bool CMainFrame::HasValidExtension(const QString& path) { return m_fileList->HasValidExtension(path); }
+bool CMainFrame::HasValidExtension(const QString& path) {
+    return m_fileList->HasValidExtension(path);
+}
 
 void CMainFrame::MediaOpened() {
     MediaPlayer& player = m_playback->Player();

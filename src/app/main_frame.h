@@ -25,7 +25,7 @@ class QToolBar;
 
 class CMainFrame : public QMainWindow, private PlaybackHost {
     Q_OBJECT
-public:
+  public:
     CMainFrame();
     ~CMainFrame() override;
 
@@ -56,7 +56,7 @@ public:
     // Tab and Shift+Tab.
     void MoveFocus(bool forward);
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -65,7 +65,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     // Built in main_frame_commands.cpp.
     void BuildCommands();
     void BuildMenus();

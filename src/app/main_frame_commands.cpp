@@ -1,20 +1,20 @@
 // The main frame's command table, menus and toolbar, and the commands that
 // belong to the frame itself: open, panes, focus, visual style, help, close.
 
-#include "widgets/auto_hide_panes.h"
-#include "base/command_ids.h"
-#include "widgets/command_table.h"
-#include "app/data_folder.h"
 #include "answers/dictation_commands.h"
+#include "app/data_folder.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
-#include "platform/settings_store.h"
 #include "app/visual_styles.h"
+#include "base/command_ids.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "playback/playback_commands.h"
 #include "ranges/range_commands.h"
 #include "view/child_view.h"
+#include "widgets/auto_hide_panes.h"
+#include "widgets/command_table.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -43,36 +43,81 @@ void CMainFrame::BuildCommands() {
     };
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
     const CommandSpec specs[] = {
-        {kOpen, QStringLiteral("開く(&O)"), {}, [this] { OpenDialog(); }, {}, {}, QStringLiteral("演奏オブジェクトの選択")},
+        {kOpen,
+         QStringLiteral("開く(&O)"),
+         {},
+         [this] { OpenDialog(); },
+         {},
+         {},
+         QStringLiteral("演奏オブジェクトの選択")},
         {kExit, QStringLiteral("アプリケーションの終了(&X)"), {}, [this] { close(); }},
-        {kToggleFileListPane, QStringLiteral("ファイルリストウィンドウ"), {}, togglePane("FileList"), {}, paneShown("FileList")},
-        {kToggleRangeListPane, QStringLiteral("再生範囲リストウィンドウ"), {}, togglePane("RangeList"), {},
+        {kToggleFileListPane,
+         QStringLiteral("ファイルリストウィンドウ"),
+         {},
+         togglePane("FileList"),
+         {},
+         paneShown("FileList")},
+        {kToggleRangeListPane,
+         QStringLiteral("再生範囲リストウィンドウ"),
+         {},
+         togglePane("RangeList"),
+         {},
          paneShown("RangeList")},
-        {kToggleFavoritePane, QStringLiteral("お気に入りウィンドウ"), {}, togglePane("Favorite"), {}, paneShown("Favorite")},
-        {kToggleVideoPane, QStringLiteral("ビデオウィンドウ"), {}, togglePane("Video"), {}, paneShown("Video")},
-        {kToggleToolbar, QStringLiteral("ツールバー"), {}, [this] { TogglePane(m_toolbar); }, {},
+        {kToggleFavoritePane,
+         QStringLiteral("お気に入りウィンドウ"),
+         {},
+         togglePane("Favorite"),
+         {},
+         paneShown("Favorite")},
+        {kToggleVideoPane,
+         QStringLiteral("ビデオウィンドウ"),
+         {},
+         togglePane("Video"),
+         {},
+         paneShown("Video")},
+        {kToggleToolbar,
+         QStringLiteral("ツールバー"),
+         {},
+         [this] { TogglePane(m_toolbar); },
+         {},
          [this] { return m_toolbar->isVisible(); }},
-        {kFocusForward, QStringLiteral("フォーカス移動"), key(Qt::Key_Tab), [this] { MoveFocus(true); }},
+        {kFocusForward, QStringLiteral("フォーカス移動"), key(Qt::Key_Tab),
+         [this] { MoveFocus(true); }},
         {kFocusInput, QStringLiteral("インプットウィンドウへフォーカス設定"), key(Qt::Key_F11),
          [this] { FocusWithin(m_view, Qt::ShortcutFocusReason); }},
         {kFocusBackward, QString(), key(Qt::SHIFT | Qt::Key_Backtab), [this] { MoveFocus(false); }},
         {kSettings, QStringLiteral("設定(&S)"), {}, {}, {}, {}, QStringLiteral("設定")},
-        {kAddFolderToFavorites, QStringLiteral("現在再生中のフォルダをお気に入りに追加(&D)"), {}, {}},
+        {kAddFolderToFavorites,
+         QStringLiteral("現在再生中のフォルダをお気に入りに追加(&D)"),
+         {},
+         {}},
         {kAddFileToFavorites, QStringLiteral("現在再生中のファイルをお気に入りに追加(&F)"), {}, {}},
-        {kReadme, QStringLiteral("readme.txt"), {}, [this] { OpenHelpDocument(QStringLiteral("readme.txt")); }},
-        {kManual, QStringLiteral("manual.pdf"), {}, [this] { OpenHelpDocument(QStringLiteral("manual.pdf")); }},
+        {kReadme,
+         QStringLiteral("readme.txt"),
+         {},
+         [this] { OpenHelpDocument(QStringLiteral("readme.txt")); }},
+        {kManual,
+         QStringLiteral("manual.pdf"),
+         {},
+         [this] { OpenHelpDocument(QStringLiteral("manual.pdf")); }},
         {kVersion, QStringLiteral("バージョン情報"), {}, {}},
         {kDeleteFile, QString(), key(Qt::Key_Delete), {}},
     };
-    for (const CommandSpec& spec : specs) m_commands->Add(spec);
+    for (const CommandSpec& spec : specs)
+        m_commands->Add(spec);
     // Shift+Tab arrives as Backtab on some platforms and as Shift+Tab on others.
-    m_commands->Action(kFocusBackward)->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_Backtab),
-                                                      QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
+    m_commands->Action(kFocusBackward)
+        ->setShortcuts(
+            {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
 
     auto* styles = new QActionGroup(this);
     for (int style = kFirstOfferedStyle; style <= kStyleLast; ++style) {
-        QAction* action = m_commands->Add({style, VisualStyleName(style), {}, [this, style] { SetVisualStyle(style); },
-                                           {}, [this, style] { return m_looks == style; }});
+        QAction* action = m_commands->Add({style,
+                                           VisualStyleName(style),
+                                           {},
+                                           [this, style] { SetVisualStyle(style); },
+                                           {},
+                                           [this, style] { return m_looks == style; }});
         styles->addAction(action);
     }
     addActions(m_commands->Actions());
@@ -92,13 +137,35 @@ void CMainFrame::BuildMenus() {
         return menu;
     };
     fill(QStringLiteral("ファイル(&F)"), {kOpen, 0, kExit});
-    fill(QStringLiteral("コマンド(&C)"),
-         {kModeOneWay, kModeRepeat, kModeListOrder, 0, kSaveRange, kClearRange, kSetStart, kShiftRange, kEndBack,
-          kSetEnd, kPlayStop, kBackToRangeStart, 0, kPreviousFile, kNextFile, 0, kTestMode, kEditModelAnswer,
-          kSaveModelAnswer, kLoadModelAnswer, 0, kCopyInput, kPasteInput, kClearInput, kJoinRanges, kHint});
+    fill(QStringLiteral("コマンド(&C)"), {kModeOneWay,
+                                          kModeRepeat,
+                                          kModeListOrder,
+                                          0,
+                                          kSaveRange,
+                                          kClearRange,
+                                          kSetStart,
+                                          kShiftRange,
+                                          kEndBack,
+                                          kSetEnd,
+                                          kPlayStop,
+                                          kBackToRangeStart,
+                                          0,
+                                          kPreviousFile,
+                                          kNextFile,
+                                          0,
+                                          kTestMode,
+                                          kEditModelAnswer,
+                                          kSaveModelAnswer,
+                                          kLoadModelAnswer,
+                                          0,
+                                          kCopyInput,
+                                          kPasteInput,
+                                          kClearInput,
+                                          kJoinRanges,
+                                          kHint});
     fill(QStringLiteral("ウィンドウ(&V)"),
-         {kToggleFileListPane, kToggleRangeListPane, kToggleFavoritePane, kToggleVideoPane, kToggleToolbar, 0,
-          kFocusForward, kFocusInput, 0, 114, 115, 116, 117, 118, 119});
+         {kToggleFileListPane, kToggleRangeListPane, kToggleFavoritePane, kToggleVideoPane,
+          kToggleToolbar, 0, kFocusForward, kFocusInput, 0, 114, 115, 116, 117, 118, 119});
     fill(QStringLiteral("設定(&S)"), {kSettings});
     fill(QStringLiteral("お気に入り(&A)"), {kAddFolderToFavorites, kAddFileToFavorites});
     fill(QStringLiteral("ヘルプ(&H)"), {kReadme, kManual, 0, kVersion});
@@ -113,13 +180,21 @@ void CMainFrame::BuildToolbar() {
         int id;
         QStyle::StandardPixmap icon;
     } buttons[] = {
-        {kOpen, QStyle::SP_DialogOpenButton},     {0, {}},
-        {kSettings, QStyle::SP_FileDialogDetailedView}, {0, {}},
-        {kCopyInput, QStyle::SP_FileIcon},        {kPasteInput, QStyle::SP_DialogApplyButton}, {0, {}},
-        {kModeOneWay, QStyle::SP_MediaSeekForward}, {kModeRepeat, QStyle::SP_BrowserReload},
-        {kModeListOrder, QStyle::SP_FileDialogListView}, {0, {}},
-        {kEditModelAnswer, QStyle::SP_FileDialogContentsView}, {kTestMode, QStyle::SP_DialogYesButton},
-        {kPlayStop, QStyle::SP_MediaPlay},        {0, {}},
+        {kOpen, QStyle::SP_DialogOpenButton},
+        {0, {}},
+        {kSettings, QStyle::SP_FileDialogDetailedView},
+        {0, {}},
+        {kCopyInput, QStyle::SP_FileIcon},
+        {kPasteInput, QStyle::SP_DialogApplyButton},
+        {0, {}},
+        {kModeOneWay, QStyle::SP_MediaSeekForward},
+        {kModeRepeat, QStyle::SP_BrowserReload},
+        {kModeListOrder, QStyle::SP_FileDialogListView},
+        {0, {}},
+        {kEditModelAnswer, QStyle::SP_FileDialogContentsView},
+        {kTestMode, QStyle::SP_DialogYesButton},
+        {kPlayStop, QStyle::SP_MediaPlay},
+        {0, {}},
     };
     for (const auto& button : buttons) {
         if (button.id == 0) {

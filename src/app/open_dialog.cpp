@@ -10,12 +10,14 @@ namespace {
 
 OpenDialogChoice ShowRealOpenDialog(QWidget* owner, const QString& startFolder) {
     // A folder that does not exist would be put in the file name box instead.
-    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"), NearestExistingFolder(startFolder));
+    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"),
+                       NearestExistingFolder(startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("メディアファイル (*.mp3 *.wav *.wmv *.wma *.mpg *.mp4 *.avi *.flv "
-                                          "*.h264 *.mov *.mid *.au *.rm)"),
-                           QStringLiteral("全てのファイル (*)")});
+    dialog.setNameFilters(
+        {QStringLiteral("メディアファイル (*.mp3 *.wav *.wmv *.wma *.mpg *.mp4 *.avi *.flv "
+                        "*.h264 *.mov *.mid *.au *.rm)"),
+         QStringLiteral("全てのファイル (*)")});
     OpenDialogChoice choice;
     auto* chooseFolder = new QPushButton(QStringLiteral("今開いているフォルダを選択(&F)"), &dialog);
     QObject::connect(chooseFolder, &QPushButton::clicked, &dialog, [&] {
@@ -54,4 +56,6 @@ void SetOpenDialogHandler(OpenDialogHandler handler) {
     Handler() = handler ? std::move(handler) : OpenDialogHandler(ShowRealOpenDialog);
 }
 
-OpenDialogChoice ShowOpenDialog(QWidget* owner, const QString& startFolder) { return Handler()(owner, startFolder); }
+OpenDialogChoice ShowOpenDialog(QWidget* owner, const QString& startFolder) {
+    return Handler()(owner, startFolder);
+}

@@ -14,7 +14,8 @@ struct OpenDialogChoice {
     QString folder;
 };
 
-using OpenDialogHandler = std::function<OpenDialogChoice(QWidget* owner, const QString& startFolder)>;
+using OpenDialogHandler =
+    std::function<OpenDialogChoice(QWidget* owner, const QString& startFolder)>;
 
 // Replaces the dialog (tests); an empty handler brings the real one back.
 void SetOpenDialogHandler(OpenDialogHandler handler);

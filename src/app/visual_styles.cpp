@@ -38,7 +38,9 @@ const Scheme& SchemeOf(int style) {
 
 } // namespace
 
-QString VisualStyleName(int style) { return QString::fromUtf16(SchemeOf(style).name); }
+QString VisualStyleName(int style) {
+    return QString::fromUtf16(SchemeOf(style).name);
+}
 
 void ApplyVisualStyle(int style) {
     const Scheme& scheme = SchemeOf(style);

@@ -6,7 +6,8 @@
 
 AppMessageEvent* AppMessageEvent::From(QEvent* event) {
     const int type = event->type();
-    const bool ours = (type > WM_APP && type <= WM_APP_RANGE_LIST_MENU) || type == WM_COMMAND_MESSAGE;
+    const bool ours =
+        (type > WM_APP && type <= WM_APP_RANGE_LIST_MENU) || type == WM_COMMAND_MESSAGE;
     return ours ? static_cast<AppMessageEvent*>(event) : nullptr;
 }
 

@@ -86,7 +86,7 @@ enum AppMessage : int {
 
 // The event that carries a message. Its type() is the message number.
 class AppMessageEvent : public QEvent {
-public:
+  public:
     AppMessageEvent(AppMessage message, WPARAM wParam, LPARAM lParam)
         : QEvent(static_cast<QEvent::Type>(message)), m_wParam(wParam), m_lParam(lParam) {}
 
@@ -99,7 +99,7 @@ public:
     // The AppMessageEvent inside a QEvent, or nullptr when it is none of ours.
     static AppMessageEvent* From(QEvent* event);
 
-private:
+  private:
     WPARAM m_wParam;
     LPARAM m_lParam;
     LRESULT m_result = 0;
@@ -124,7 +124,9 @@ void PostAppCommand(QObject* receiver, int commandId);
 inline LRESULT SendFraction(QObject* frame, AppMessage message, const double& fraction) {
     return SendAppMessage(frame, message, reinterpret_cast<WPARAM>(&fraction));
 }
-inline double FractionOf(const AppMessageEvent& message) { return *reinterpret_cast<const double*>(message.WParam()); }
+inline double FractionOf(const AppMessageEvent& message) {
+    return *reinterpret_cast<const double*>(message.WParam());
+}
 
 // WM_APP+5: a favorite to open, with its subfolder flag.
 struct FavoriteToOpen {
@@ -132,7 +134,8 @@ struct FavoriteToOpen {
     bool withSubfolders = false;
 };
 inline LRESULT SendOpenFavorite(QObject* frame, const QString& path, bool withSubfolders) {
-    return SendAppMessage(frame, WM_APP_OPEN_FAVORITE, withSubfolders ? 1 : 0, reinterpret_cast<LPARAM>(&path));
+    return SendAppMessage(frame, WM_APP_OPEN_FAVORITE, withSubfolders ? 1 : 0,
+                          reinterpret_cast<LPARAM>(&path));
 }
 inline FavoriteToOpen FavoriteToOpenOf(const AppMessageEvent& message) {
     return {*reinterpret_cast<const QString*>(message.LParam()), message.WParam() != 0};
@@ -142,7 +145,9 @@ inline FavoriteToOpen FavoriteToOpenOf(const AppMessageEvent& message) {
 inline LRESULT SendPath(QObject* receiver, AppMessage message, const QString& path) {
     return SendAppMessage(receiver, message, 0, reinterpret_cast<LPARAM>(&path));
 }
-inline QString PathOf(const AppMessageEvent& message) { return *reinterpret_cast<const QString*>(message.LParam()); }
+inline QString PathOf(const AppMessageEvent& message) {
+    return *reinterpret_cast<const QString*>(message.LParam());
+}
 
 // WM_APP+7: the range to play; both empty for the whole medium.
 struct RangeToSet {
@@ -150,7 +155,8 @@ struct RangeToSet {
     std::optional<MediaTime> end;
 };
 inline LRESULT SendSetRange(QObject* frame, const RangeToSet& range) {
-    return SendAppMessage(frame, WM_APP_SET_RANGE, reinterpret_cast<WPARAM>(range.start ? &*range.start : nullptr),
+    return SendAppMessage(frame, WM_APP_SET_RANGE,
+                          reinterpret_cast<WPARAM>(range.start ? &*range.start : nullptr),
                           reinterpret_cast<LPARAM>(range.end ? &*range.end : nullptr));
 }
 inline RangeToSet RangeToSetOf(const AppMessageEvent& message) {
@@ -166,7 +172,9 @@ inline RangeToSet RangeToSetOf(const AppMessageEvent& message) {
 inline LRESULT SendNumber(QObject* receiver, AppMessage message, int number) {
     return SendAppMessage(receiver, message, static_cast<WPARAM>(number));
 }
-inline int NumberOf(const AppMessageEvent& message) { return static_cast<int>(message.WParam()); }
+inline int NumberOf(const AppMessageEvent& message) {
+    return static_cast<int>(message.WParam());
+}
 
 // WM_APP+27: the file list pane lends the address of the valid extension list.
 inline QStringList* SendLendExtensionList(QObject* fileList) {
@@ -181,7 +189,8 @@ inline void LendExtensionList(const AppMessageEvent& message, QStringList* list)
 // WM_APP+34, +35: the file list pane's scanned path or current file; nothing when it has none.
 inline std::optional<QString> SendGetPath(QObject* fileList, AppMessage message) {
     QString answer;
-    if (SendAppMessage(fileList, message, 0, reinterpret_cast<LPARAM>(&answer)) == -1) return std::nullopt;
+    if (SendAppMessage(fileList, message, 0, reinterpret_cast<LPARAM>(&answer)) == -1)
+        return std::nullopt;
     return answer;
 }
 inline void AnswerPath(AppMessageEvent& message, const std::optional<QString>& path) {

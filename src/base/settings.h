@@ -34,7 +34,8 @@ inline constexpr NumberSetting kDeleteAllowed{u"delok", 0};
 inline constexpr TextSetting kMovePath{u"movepath", &DesktopFolder};
 inline constexpr NumberSetting kLooks{u"looks", 114};
 inline constexpr NumberSetting kVersion{u"version", 0};
-inline constexpr TextSetting kDictationFont{u"dectfont", [] { return QStringLiteral("Comic Sans MS"); }};
+inline constexpr TextSetting kDictationFont{u"dectfont",
+                                            [] { return QStringLiteral("Comic Sans MS"); }};
 inline constexpr NumberSetting kDictationFontSize{u"dectfsize", 20};
 inline constexpr NumberSetting kBackColour{u"backcl", 16777215};
 inline constexpr NumberSetting kTextColour{u"strcl", 0};

@@ -8,7 +8,9 @@
 namespace {
 constexpr qsizetype kLongestExtensionLine = 256;
 
-QString ExtensionListPath(const QString& dataFolder) { return dataFolder + QStringLiteral("/exlist.txt"); }
+QString ExtensionListPath(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/exlist.txt");
+}
 } // namespace
 
 bool HasValidExtension(const QStringList& extensions, const QString& path) {

@@ -21,7 +21,8 @@ void CFileList::ShowFiles() {
     const QStringList& files = m_files.Files();
     if (count() != files.size()) {
         clear();
-        for (const QString& path : files) new QListWidgetItem(FileNameOf(path), this);
+        for (const QString& path : files)
+            new QListWidgetItem(FileNameOf(path), this);
     }
     for (int row = 0; row < count(); ++row) {
         QListWidgetItem* item = this->item(row);

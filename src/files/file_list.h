@@ -9,7 +9,7 @@ class MediaFileList;
 
 class CFileList : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit CFileList(MediaFileList& files, QWidget* parent = nullptr);
 
     // Where the opening requests go: the main frame.
@@ -17,7 +17,7 @@ public:
     // Selects the current file's row and gives the list the focus.
     void FocusCurrentFile(Qt::FocusReason reason);
 
-private:
+  private:
     void ShowFiles();
     void Activate(QListWidgetItem* item);
 

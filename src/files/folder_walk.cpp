@@ -15,7 +15,9 @@
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 struct Entry {
     QString name;
@@ -25,7 +27,7 @@ struct Entry {
 using FolderIdentity = std::pair<dev_t, ino_t>;
 
 class Walker {
-public:
+  public:
     Walker(const FolderWalk& walk, QStringList& result) : m_walk(walk), m_result(result) {}
 
     void Walk(const QString& folder) {
@@ -56,14 +58,15 @@ public:
         }
     }
 
-private:
+  private:
     bool Stopped() const { return m_walk.stop && m_walk.stop->Requested(); }
 
     static std::vector<Entry> ReadEntries(DIR* dir, const QByteArray& encodedFolder) {
         std::vector<Entry> entries;
         while (const dirent* entry = readdir(dir)) {
             const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
             bool isFolder = entry->d_type == DT_DIR;
             if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
                 struct stat target {};
@@ -137,11 +140,15 @@ int NaturalCompare(QStringView a, QStringView b) {
     while (i < a.size() && j < b.size()) {
         if (IsDigit(a[i]) && IsDigit(b[j])) {
             qsizetype endA = i, endB = j;
-            while (endA < a.size() && IsDigit(a[endA])) ++endA;
-            while (endB < b.size() && IsDigit(b[endB])) ++endB;
+            while (endA < a.size() && IsDigit(a[endA]))
+                ++endA;
+            while (endB < b.size() && IsDigit(b[endB]))
+                ++endB;
             qsizetype startA = i, startB = j;
-            while (startA + 1 < endA && a[startA] == u'0') ++startA;
-            while (startB + 1 < endB && b[startB] == u'0') ++startB;
+            while (startA + 1 < endA && a[startA] == u'0')
+                ++startA;
+            while (startB + 1 < endB && b[startB] == u'0')
+                ++startB;
             const qsizetype lengthA = endA - startA, lengthB = endB - startB;
             if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
             const int digits = a.sliced(startA, lengthA).compare(b.sliced(startB, lengthB));

@@ -23,7 +23,7 @@ int NaturalCompare(QStringView a, QStringView b);
 // walk never stays blocked on a thread that no longer answers (its event loop
 // has ended) and can always be joined.
 class WalkStop {
-public:
+  public:
     WalkStop();
 
     void Request();
@@ -33,7 +33,7 @@ public:
     // Nothing when the stop is requested before the answer comes.
     std::optional<bool> Ask(QObject* receiver, std::function<bool()> question) const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> m_state; // shared with questions still queued after a stop
 };

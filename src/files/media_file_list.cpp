@@ -27,7 +27,9 @@ std::optional<QString> MediaFileList::StepFrom(qsizetype index, qsizetype step) 
     return m_currentFile;
 }
 
-std::optional<QString> MediaFileList::NextFile() { return StepFrom(m_files.indexOf(m_currentFile), 1); }
+std::optional<QString> MediaFileList::NextFile() {
+    return StepFrom(m_files.indexOf(m_currentFile), 1);
+}
 
 std::optional<QString> MediaFileList::PreviousFile() {
     return StepFrom(m_files.lastIndexOf(m_currentFile), -1);
@@ -51,6 +53,7 @@ bool MediaFileList::event(QEvent* event) {
         AnswerPath(*message, none ? std::nullopt : std::optional<QString>(answer));
         return true;
     }
-    default: return QObject::event(event);
+    default:
+        return QObject::event(event);
     }
 }

@@ -12,7 +12,7 @@
 
 class MediaFileList : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit MediaFileList(QObject* parent = nullptr);
 
     // The settings dialog edits the entries in place, through WM_APP+27.
@@ -32,14 +32,14 @@ public:
     std::optional<QString> NextFile();
     std::optional<QString> PreviousFile();
 
-signals:
+  signals:
     void FilesChanged();
     void CurrentFileChanged();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 
-private:
+  private:
     std::optional<QString> StepFrom(qsizetype index, qsizetype step);
 
     ExtensionList m_extensions;

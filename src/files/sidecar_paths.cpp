@@ -11,12 +11,18 @@ QString SidecarPath(const QString& mediaPath, QStringView extension) {
 
 } // namespace
 
-QString FileNameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString FileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 QString FolderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash);
 }
 
-QString ModelAnswerPath(const QString& mediaPath) { return SidecarPath(mediaPath, u".fofk"); }
-QString RangeFilePath(const QString& mediaPath) { return SidecarPath(mediaPath, u".prl"); }
+QString ModelAnswerPath(const QString& mediaPath) {
+    return SidecarPath(mediaPath, u".fofk");
+}
+QString RangeFilePath(const QString& mediaPath) {
+    return SidecarPath(mediaPath, u".prl");
+}

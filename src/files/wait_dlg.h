@@ -12,18 +12,18 @@ class QLabel;
 // to quit it ends rejected instead, so that it does not hold the quit up.
 class CWaitDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     CWaitDlg(const std::atomic<int>& foundCount, QWidget* parent);
 
     void reject() override {}
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     const std::atomic<int>& m_foundCount;
     QLabel* m_countLabel;
 };

@@ -1,15 +1,16 @@
 #include "platform/message_box.h"
 
-#include <cstdio>
 #include <QCoreApplication>
 #include <QThread>
+#include <cstdio>
 
 namespace {
 
 // Without windows (a tool, a test that installed nothing) a box is reported on
 // the error stream and answered with its default.
 MessageAnswer AnswerOnStderr(const MessageRequest& request) {
-    std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
+    std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(request.caption),
+                 qUtf8Printable(request.text));
     return request.defaultAnswer;
 }
 
@@ -28,7 +29,8 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
 
 MessageAnswer ShowMessage(const MessageRequest& request) {
     // A box belongs to the user-interface thread; a worker reports through it by message.
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Q_ASSERT(!QCoreApplication::instance() ||
+             QThread::currentThread() == QCoreApplication::instance()->thread());
     return CurrentHandler()(request);
 }
 
@@ -37,5 +39,6 @@ void ShowError(const QString& text) {
 }
 
 void ShowAppMessage(const QString& text, QWidget* owner) {
-    ShowMessage({.owner = owner, .text = text, .caption = AppCaption(), .icon = MessageIcon::Warning});
+    ShowMessage(
+        {.owner = owner, .text = text, .caption = AppCaption(), .icon = MessageIcon::Warning});
 }

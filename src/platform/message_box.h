@@ -30,8 +30,12 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 MessageAnswer ShowMessage(const MessageRequest& request);
 
 // The captions the program uses: technical failures, refusals of user actions, confirmations.
-inline QString ErrorCaption() { return QStringLiteral("err"); }
-inline QString AppCaption() { return QStringLiteral("Talvane"); }
+inline QString ErrorCaption() {
+    return QStringLiteral("err");
+}
+inline QString AppCaption() {
+    return QStringLiteral("Talvane");
+}
 
 // A technical failure: caption "err", error icon, no owner.
 void ShowError(const QString& text);

@@ -27,10 +27,12 @@ std::optional<int> StoredNumber(const QString& text) {
 
 int DecimalToInt(const QString& text) {
     qsizetype end = 0;
-    while (end < text.size() && text[end].isSpace()) ++end;
+    while (end < text.size() && text[end].isSpace())
+        ++end;
     const qsizetype start = end;
     if (end < text.size() && (text[end] == u'-' || text[end] == u'+')) ++end;
-    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9') ++end;
+    while (end < text.size() && text[end] >= u'0' && text[end] <= u'9')
+        ++end;
     bool ok = false;
     const qlonglong value = text.mid(start, end - start).toLongLong(&ok);
     return ok ? static_cast<int>(static_cast<quint32>(value)) : 0;
@@ -73,10 +75,13 @@ void DeleteWorkspaceState() {
 }
 #include "platform/settings_store.h"
 
-
 namespace Setting {
-QString NoText() { return {}; }
-QString DesktopFolder() { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); }
+QString NoText() {
+    return {};
+}
+QString DesktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
 } // namespace Setting
 
 int ReadSetting(const NumberSetting& setting) {

@@ -36,5 +36,9 @@ void WriteSetting(const NumberSetting& setting, int value);
 void WriteSetting(const TextSetting& setting, const QString& value);
 
 // Flags: some readers call a flag on when it equals 1, others when it is not 0.
-inline bool IsOne(const NumberSetting& setting) { return ReadSetting(setting) == 1; }
-inline bool IsNotZero(const NumberSetting& setting) { return ReadSetting(setting) != 0; }
+inline bool IsOne(const NumberSetting& setting) {
+    return ReadSetting(setting) == 1;
+}
+inline bool IsNotZero(const NumberSetting& setting) {
+    return ReadSetting(setting) != 0;
+}

@@ -46,12 +46,18 @@ void ReportFileFailure(FileFailure failure, const QString& path) {
     case FileFailure::Open:
         ShowError(QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(path));
         return;
-    case FileFailure::Read: ShowError(QStringLiteral("ファイル読み込み失敗")); return;
-    case FileFailure::Close: ShowError(QStringLiteral("ファイルクローズ失敗")); return;
+    case FileFailure::Read:
+        ShowError(QStringLiteral("ファイル読み込み失敗"));
+        return;
+    case FileFailure::Close:
+        ShowError(QStringLiteral("ファイルクローズ失敗"));
+        return;
     case FileFailure::Create:
         ShowError(QStringLiteral("ファイル作成失敗\n\n[%1]").arg(path));
         return;
-    case FileFailure::Write: ShowError(QStringLiteral("ファイル書き込み失敗")); return;
+    case FileFailure::Write:
+        ShowError(QStringLiteral("ファイル書き込み失敗"));
+        return;
     }
 }
 
@@ -65,7 +71,8 @@ Utf16Text ReadUtf16File(const QString& path) {
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) return {{}, FileFailure::Read};
     qsizetype start = 0;
-    if (bytes.size() >= 2 && bytes[0] == kByteOrderMark[0] && bytes[1] == kByteOrderMark[1]) start = 2;
+    if (bytes.size() >= 2 && bytes[0] == kByteOrderMark[0] && bytes[1] == kByteOrderMark[1])
+        start = 2;
     // An odd last byte is half a code unit: it is not text.
     const qsizetype units = (bytes.size() - start) / 2;
     QString text(units, Qt::Uninitialized);

@@ -31,7 +31,8 @@ std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& te
 
 struct Utf16Records {
     QStringList records;
-    bool malformed = false; // a line of `longestLine` or more characters, or a last line without U+000A
+    bool malformed =
+        false; // a line of `longestLine` or more characters, or a last line without U+000A
 };
 
 // Splits `text` into its lines; parsing stops at the first malformed line and

@@ -3,12 +3,17 @@
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
 
-MediaPlayer::MediaPlayer(MediaPlayerHost& host, AudioOutput output) : m_host(host), m_output(output) {}
+MediaPlayer::MediaPlayer(MediaPlayerHost& host, AudioOutput output)
+    : m_host(host), m_output(output) {}
 
 MediaPlayer::~MediaPlayer() = default;
 
-QString MediaPlayer::ModelAnswerPath() const { return ::ModelAnswerPath(m_mediaPath); }
-QString MediaPlayer::RangeFilePath() const { return ::RangeFilePath(m_mediaPath); }
+QString MediaPlayer::ModelAnswerPath() const {
+    return ::ModelAnswerPath(m_mediaPath);
+}
+QString MediaPlayer::RangeFilePath() const {
+    return ::RangeFilePath(m_mediaPath);
+}
 
 bool MediaPlayer::OpenMedia(const QString& path) {
     if (IsOpen()) {
@@ -73,7 +78,8 @@ void MediaPlayer::DrainEvents() {
     while (IsOpen()) {
         const std::optional<MediaEvent> event = m_graph->GetEvent();
         if (!event) return;
-        if (event->code == EC_COMPLETE || event->code == EC_REPEATED) m_host.MediaEndReached(event->code);
+        if (event->code == EC_COMPLETE || event->code == EC_REPEATED)
+            m_host.MediaEndReached(event->code);
         if (event->code == EC_ERRORABORT) AbortMedia();
     }
 }

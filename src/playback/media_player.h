@@ -15,7 +15,7 @@ class QWidget;
 
 // What the player needs from the windows around it.
 class MediaPlayerHost {
-public:
+  public:
     virtual ~MediaPlayerHost() = default;
     virtual bool HasValidExtension(const QString& path) = 0;
     // Receives the graph's notification (WM_APP+1); owns the failure messages.
@@ -37,7 +37,7 @@ public:
 };
 
 class MediaPlayer {
-public:
+  public:
     static constexpr int kNormalSpeedPosition = 15;
     static constexpr int kLongestAttenuation = 50;
 
@@ -75,9 +75,10 @@ public:
     void Run();
     void Stop();
 
-private:
+  private:
     void ReportUnplayable(const QString& path);
-    // The graph gave up in the middle of playback: the medium is closed as one that cannot be played.
+    // The graph gave up in the middle of playback: the medium is closed as one that cannot be
+    // played.
     void AbortMedia();
 
     MediaPlayerHost& m_host;

@@ -7,7 +7,9 @@
 Playback::Playback(PlaybackHost& host, AudioOutput output)
     : m_host(host), m_player(*this, output), m_controller(m_player, host) {}
 
-void Playback::StartTick() { m_tick.start(RangeController::kTickMs, Qt::PreciseTimer, this); }
+void Playback::StartTick() {
+    m_tick.start(RangeController::kTickMs, Qt::PreciseTimer, this);
+}
 
 void Playback::MediaOpened() {
     m_controller.OnMediaOpened();
@@ -28,19 +30,36 @@ void Playback::timerEvent(QTimerEvent* event) {
 
 bool Playback::HandleMessage(AppMessageEvent& message) {
     switch (message.Message()) {
-    case WM_APP_DRAG_PLAY_MARKER: m_controller.SeekToFraction(FractionOf(message)); return true;
-    case WM_APP_DRAG_START_MARKER: m_controller.SetStartAtFraction(FractionOf(message)); return true;
-    case WM_APP_DROP_END_MARKER: m_controller.SetEndAtFraction(FractionOf(message)); return true;
+    case WM_APP_DRAG_PLAY_MARKER:
+        m_controller.SeekToFraction(FractionOf(message));
+        return true;
+    case WM_APP_DRAG_START_MARKER:
+        m_controller.SetStartAtFraction(FractionOf(message));
+        return true;
+    case WM_APP_DROP_END_MARKER:
+        m_controller.SetEndAtFraction(FractionOf(message));
+        return true;
     case WM_APP_SET_RANGE: {
         const RangeToSet range = RangeToSetOf(message);
         m_controller.SetRange(range.start, range.end);
         return true;
     }
-    case WM_APP_SKIP_BACK: m_controller.SkipBack(); return true;
-    case WM_APP_SKIP_FORWARD: m_controller.SkipForward(); return true;
-    case WM_APP_FILE_VOLUME: m_player.SetFileVolumeAttenuation(NumberOf(message)); return true;
-    case WM_APP_SPEED: m_player.SetSpeedPosition(NumberOf(message)); return true;
-    case WM_APP_GET_PLAY_MODE: message.SetResult(static_cast<LRESULT>(m_controller.Mode())); return true;
-    default: return false;
+    case WM_APP_SKIP_BACK:
+        m_controller.SkipBack();
+        return true;
+    case WM_APP_SKIP_FORWARD:
+        m_controller.SkipForward();
+        return true;
+    case WM_APP_FILE_VOLUME:
+        m_player.SetFileVolumeAttenuation(NumberOf(message));
+        return true;
+    case WM_APP_SPEED:
+        m_player.SetSpeedPosition(NumberOf(message));
+        return true;
+    case WM_APP_GET_PLAY_MODE:
+        message.SetResult(static_cast<LRESULT>(m_controller.Mode()));
+        return true;
+    default:
+        return false;
     }
 }

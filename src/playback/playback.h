@@ -12,7 +12,7 @@
 class AppMessageEvent;
 
 class PlaybackHost : public RangeControllerHost {
-public:
+  public:
     virtual bool HasValidExtension(const QString& path) = 0;
     virtual QWidget* MessageOwner() = 0;
     // Title, model answer, named ranges, main view and file list of a new medium.
@@ -23,7 +23,7 @@ public:
 
 class Playback : public QObject, private MediaPlayerHost {
     Q_OBJECT
-public:
+  public:
     explicit Playback(PlaybackHost& host, AudioOutput output = DefaultAudioOutput());
 
     MediaPlayer& Player() { return m_player; }
@@ -33,16 +33,16 @@ public:
     // Handles the playback messages sent to the main frame; false for others.
     bool HandleMessage(AppMessageEvent& message);
 
-signals:
+  signals:
     // A medium was opened, closed or refused, or playing started or stopped:
     // by a command, at the end of a range, in list order or after an error.
     void StateChanged();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
-private:
+  private:
     bool HasValidExtension(const QString& path) override { return m_host.HasValidExtension(path); }
     QObject* NotificationReceiver() override { return this; }
     QWidget* MessageOwner() override { return m_host.MessageOwner(); }

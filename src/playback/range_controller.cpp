@@ -11,8 +11,9 @@ void RangeController::LoadSettings() {
     const int mode = ReadSetting(Setting::kRepType);
     m_mode = mode >= 0 && mode <= 2 ? static_cast<PlayMode>(mode) : PlayMode::Repeat;
     // A step of more than 214 seconds once overflowed; keep stored values in that range.
-    m_skipStep = std::clamp(ReadSetting(Setting::kSkip), kShortestSkipSeconds, kLongestSkipSeconds) *
-                 kMediaTimePerSecond;
+    m_skipStep =
+        std::clamp(ReadSetting(Setting::kSkip), kShortestSkipSeconds, kLongestSkipSeconds) *
+        kMediaTimePerSecond;
 }
 
 void RangeController::SetPlayMode(PlayMode mode) {
@@ -71,7 +72,9 @@ void RangeController::OnEndReached(long eventCode) {
 
 void RangeController::HandleRangeEnd() {
     switch (m_mode) {
-    case PlayMode::OneWay: m_player.Stop(); return;
+    case PlayMode::OneWay:
+        m_player.Stop();
+        return;
     case PlayMode::Repeat:
         m_player.Stop();
         if (!m_host.IsDragging()) PlayRangeFromStart();
@@ -88,8 +91,9 @@ void RangeController::HandleRangeEnd() {
 
 void RangeController::Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop) {
     m_player.Stop();
-    m_player.Graph().SetPositions(current.value_or(0), current ? Positioning::Absolute : Positioning::None,
-                                  stop.value_or(0), stop ? Positioning::Absolute : Positioning::None);
+    m_player.Graph().SetPositions(
+        current.value_or(0), current ? Positioning::Absolute : Positioning::None, stop.value_or(0),
+        stop ? Positioning::Absolute : Positioning::None);
     m_player.Run();
 }
 
@@ -167,7 +171,8 @@ void RangeController::ShiftRange() {
 }
 
 void RangeController::EndBack() {
-    if (!m_player.IsOpen() || m_host.IsDragging() || m_player.Duration() < kShortestSkippable) return;
+    if (!m_player.IsOpen() || m_host.IsDragging() || m_player.Duration() < kShortestSkippable)
+        return;
     m_rangeEnd = std::min(m_rangeEnd + kShortestSkippable, m_player.Duration());
     RangeChanged();
     Restart(std::nullopt, m_rangeEnd);
@@ -227,7 +232,8 @@ bool RangeController::CanSkip() const {
 }
 
 void RangeController::PlayFrom(MediaTime position) {
-    m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd, Positioning::Absolute);
+    m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd,
+                                  Positioning::Absolute);
     m_player.Run();
 }
 

@@ -21,7 +21,7 @@ enum class PlayMode { OneWay = 0, Repeat = 1, ListOrder = 2 };
 
 // What the controller reads and tells outside the player.
 class RangeControllerHost {
-public:
+  public:
     virtual ~RangeControllerHost() = default;
     // A marker of the position bar is being dragged.
     virtual bool IsDragging() = 0;
@@ -35,7 +35,7 @@ public:
 };
 
 class RangeController {
-public:
+  public:
     static constexpr int kTickMs = 110;
     static constexpr MediaTime kShortestSkippable = 3 * kMediaTimePerSecond;
     // The "skip" setting is taken within these bounds.
@@ -76,7 +76,7 @@ public:
     // Both empty: the whole medium.
     void SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end);
 
-private:
+  private:
     void HandleRangeEnd();
     void Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop);
     void PlayRangeFromStart();

@@ -11,15 +11,15 @@
 
 class CVideoView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CVideoView(QWidget* parent = nullptr);
     // Where the picture comes from; a null image paints white.
     void SetFrameSource(std::function<QImage()> source) { m_source = std::move(source); }
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::function<QImage()> m_source;
 };

@@ -96,7 +96,8 @@ QColor CChildView::BackgroundColour() const {
     return m_focused ? m_backColour : kUnfocusedGrey;
 }
 
-void CChildView::OnMediaOpened(MediaTime duration, bool hasRanges, std::optional<QString> modelAnswer) {
+void CChildView::OnMediaOpened(MediaTime duration, bool hasRanges,
+                               std::optional<QString> modelAnswer) {
     m_bar.Open(duration);
     m_rangeListPresent = hasRanges;
     m_modelAnswer = std::move(modelAnswer);

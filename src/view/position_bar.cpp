@@ -103,7 +103,9 @@ void PositionBar::PlaceMarkers() {
     m_playLeft = MarkerX(m_position, m_duration, width) + kLineStart - kTickToLeft;
 }
 
-int PositionBar::MarkerLeft(DragMarker marker) const { return LeftOf(*this, marker); }
+int PositionBar::MarkerLeft(DragMarker marker) const {
+    return LeftOf(*this, marker);
+}
 
 std::array<PositionBar::MarkerDrawing, 3> PositionBar::Drawings() const {
     auto drawing = [](DragMarker marker, int left, int tickBottom, int imageTop) {
@@ -146,7 +148,9 @@ void PositionBar::DragTo(int x) {
     UpdateDragFraction(x);
     const int left = x - m_grabOffset - kHitFrom;
     const int highest = MaxMarkerLeft();
-    LeftOf(*this, m_dragging) = left < kRestingLeft ? kRestingLeft : left >= highest ? highest : left;
+    LeftOf(*this, m_dragging) = left < kRestingLeft ? kRestingLeft
+                                : left >= highest   ? highest
+                                                    : left;
     if (m_dragging == DragMarker::Start) m_playLeft = m_startLeft;
 }
 

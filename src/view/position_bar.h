@@ -47,7 +47,8 @@ class PositionBar {
     // Up to this width a view gets the fixed short bar.
     static constexpr int kNarrowWidth = 200;
     // The smallest view that still shows the whole band: indicators, readout and bar.
-    static constexpr QSize kSmallestView{kTimeOrigin.x() + kTimeBitmap.width() + kBarOrigin.x(), kBandBottom};
+    static constexpr QSize kSmallestView{kTimeOrigin.x() + kTimeBitmap.width() + kBarOrigin.x(),
+                                         kBandBottom};
     // The left of the play marker when nothing is open.
     static constexpr int kRestingLeft = 5;
     // Longest time readout, in UTF-16 code units.

@@ -25,7 +25,7 @@ class QWidget;
 
 class AutoHidePanes : public QObject {
     Q_OBJECT
-public:
+  public:
     // Builds the frame's central area: the view with a tab strip along each edge.
     AutoHidePanes(QMainWindow& frame, QWidget* view);
 
@@ -52,10 +52,10 @@ public:
     QByteArray SaveState() const;
     void RestoreState(const QByteArray& state);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct Pinned {
         Qt::DockWidgetArea edge;
         int extent; // the pane's size across its edge

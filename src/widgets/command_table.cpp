@@ -18,7 +18,8 @@ QAction* CommandTable::Add(const CommandSpec& spec) {
 
 QList<QAction*> CommandTable::Actions() const {
     QList<QAction*> actions;
-    for (const Entry& command : m_commands) actions.append(command.action);
+    for (const Entry& command : m_commands)
+        actions.append(command.action);
     return actions;
 }
 

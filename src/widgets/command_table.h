@@ -17,14 +17,14 @@ struct CommandSpec {
     QString text;
     QKeySequence key;
     std::function<void()> run;
-    std::function<bool()> enabled;  // always enabled when empty
-    std::function<bool()> checked;  // not checkable when empty
+    std::function<bool()> enabled; // always enabled when empty
+    std::function<bool()> checked; // not checkable when empty
     QString toolTip;
 };
 
 class CommandTable : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit CommandTable(QObject* parent) : QObject(parent) {}
 
     QAction* Add(const CommandSpec& spec);
@@ -41,7 +41,7 @@ public:
     // requests before then make one refresh.
     void RequestRefresh();
 
-private:
+  private:
     struct Entry {
         CommandSpec spec;
         QAction* action = nullptr;

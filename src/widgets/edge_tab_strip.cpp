@@ -21,14 +21,16 @@ void EdgeTab::SetActive(bool active) {
 }
 
 QSize EdgeTab::sizeHint() const {
-    const QSize along(fontMetrics().horizontalAdvance(text()) + 2 * kTabPadding, fontMetrics().height() + 8);
+    const QSize along(fontMetrics().horizontalAdvance(text()) + 2 * kTabPadding,
+                      fontMetrics().height() + 8);
     return m_upright ? along.transposed() : along;
 }
 
 void EdgeTab::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::Mid));
-    painter.setBrush(palette().color(m_active || underMouse() ? QPalette::Light : QPalette::Button));
+    painter.setBrush(
+        palette().color(m_active || underMouse() ? QPalette::Light : QPalette::Button));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     QRect captionRect = rect();
     if (m_upright) {
@@ -42,7 +44,8 @@ void EdgeTab::paintEvent(QPaintEvent*) {
 
 EdgeTabStrip::EdgeTabStrip(Qt::DockWidgetArea edge)
     : m_edge(edge),
-      m_row(new QBoxLayout(IsSideEdge(edge) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this)) {
+      m_row(new QBoxLayout(IsSideEdge(edge) ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight,
+                           this)) {
     m_row->setContentsMargins(1, 1, 1, 1);
     m_row->setSpacing(2);
     m_row->addStretch();

@@ -11,28 +11,28 @@ inline bool IsSideEdge(Qt::DockWidgetArea edge) {
 
 // A pinned-away pane's tab; on the left and right edges its caption reads downwards.
 class EdgeTab : public QAbstractButton {
-public:
+  public:
     EdgeTab(const QString& caption, bool upright);
     // Marks the tab of the pane that is slid out.
     void SetActive(bool active);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool m_upright;
     bool m_active = false;
 };
 
 // The tabs along one edge; it takes no room while it holds none.
 class EdgeTabStrip : public QWidget {
-public:
+  public:
     explicit EdgeTabStrip(Qt::DockWidgetArea edge);
     EdgeTab* AddTab(const QString& caption);
     void RemoveTab(EdgeTab* tab);
 
-private:
+  private:
     Qt::DockWidgetArea m_edge;
     QBoxLayout* m_row;
 };

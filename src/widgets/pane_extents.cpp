@@ -13,7 +13,8 @@ void PaneExtents::AddPane(QDockWidget* pane) {
 
 Qt::Orientation PaneExtents::AcrossEdge(const QDockWidget* pane) const {
     const Qt::DockWidgetArea area = m_frame.dockWidgetArea(const_cast<QDockWidget*>(pane));
-    return area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+    return area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea ? Qt::Vertical
+                                                                             : Qt::Horizontal;
 }
 
 int PaneExtents::Extent(const QDockWidget* pane) const {
@@ -27,7 +28,8 @@ bool PaneExtents::IsDocked(const QDockWidget* pane) const {
 bool PaneExtents::IsViewSqueezed(Qt::Orientation orientation) const {
     const QWidget* view = m_frame.centralWidget();
     const QSize smallest = view->minimumSize().expandedTo(view->minimumSizeHint());
-    return orientation == Qt::Horizontal ? view->width() <= smallest.width() : view->height() <= smallest.height();
+    return orientation == Qt::Horizontal ? view->width() <= smallest.width()
+                                         : view->height() <= smallest.height();
 }
 
 void PaneExtents::Remember(QDockWidget* pane) {
@@ -38,7 +40,8 @@ bool PaneExtents::eventFilter(QObject* watched, QEvent* event) {
     // A pane resized while the frame keeps its size: the learner moved a
     // splitter or docked the pane elsewhere. Resizes that follow the frame's
     // own are the layout's, not the learner's.
-    if (event->type() == QEvent::Resize && m_frame.size() == m_frameSize) Remember(static_cast<QDockWidget*>(watched));
+    if (event->type() == QEvent::Resize && m_frame.size() == m_frameSize)
+        Remember(static_cast<QDockWidget*>(watched));
     return QObject::eventFilter(watched, event);
 }
 
@@ -56,6 +59,7 @@ void PaneExtents::FrameResized() {
         }
     }
     for (const Qt::Orientation orientation : {Qt::Horizontal, Qt::Vertical}) {
-        if (!squeezed[orientation].isEmpty()) m_frame.resizeDocks(squeezed[orientation], extents[orientation], orientation);
+        if (!squeezed[orientation].isEmpty())
+            m_frame.resizeDocks(squeezed[orientation], extents[orientation], orientation);
     }
 }

@@ -6,25 +6,25 @@
 
 #include <QHash>
 #include <QList>
-#include <QSize>
 #include <QObject>
+#include <QSize>
 
 class QDockWidget;
 class QMainWindow;
 
 class PaneExtents : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit PaneExtents(QMainWindow& frame);
 
     void AddPane(QDockWidget* pane);
     // Gives squeezed panes their sizes back; call after the frame was resized.
     void FrameResized();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     Qt::Orientation AcrossEdge(const QDockWidget* pane) const;
     int Extent(const QDockWidget* pane) const;
     bool IsDocked(const QDockWidget* pane) const;

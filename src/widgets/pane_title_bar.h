@@ -11,15 +11,15 @@ class QToolButton;
 
 class PaneTitleBar : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PaneTitleBar(QDockWidget* pane);
 
     QToolButton* PinButton() const { return m_pin; }
 
-signals:
+  signals:
     void PinAwayRequested();
 
-private:
+  private:
     QToolButton* m_pin;
 };
 

@@ -9,9 +9,8 @@ TestWorld::TestWorld() {
     for (const char* folder : {"config", "Documents", "Desktop", "runtime"}) {
         QDir(m_home.path()).mkpath(QString::fromLatin1(folder));
     }
-    QFile::setPermissions(Path(QStringLiteral("runtime")), QFileDevice::ReadOwner |
-                                                               QFileDevice::WriteOwner |
-                                                               QFileDevice::ExeOwner);
+    QFile::setPermissions(Path(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("HOME", m_home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", Path(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", Path(QStringLiteral("runtime")).toLocal8Bit());
@@ -21,14 +20,19 @@ TestWorld::TestWorld() {
     });
 }
 
-TestWorld::~TestWorld() { SetMessageHandler(m_previousHandler); }
+TestWorld::~TestWorld() {
+    SetMessageHandler(m_previousHandler);
+}
 
-QList<MessageRequest> TestWorld::TakeMessages() { return std::exchange(m_messages, {}); }
+QList<MessageRequest> TestWorld::TakeMessages() {
+    return std::exchange(m_messages, {});
+}
 
 void WriteBytes(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
     file.write(bytes);
 }
 

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 class TestWorld {
-public:
+  public:
     TestWorld();
     ~TestWorld();
 
@@ -21,7 +21,7 @@ public:
     // The answer given to the next boxes.
     void SetAnswer(MessageAnswer answer) { m_answer = answer; }
 
-private:
+  private:
     QTemporaryDir m_home;
     QList<MessageRequest> m_messages;
     MessageAnswer m_answer = MessageAnswer::Ok;
