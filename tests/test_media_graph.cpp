@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,7 +91,161 @@ int CountEntries(const QString& folder) {
     return static_cast<int>(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
+// How much of the record is sound, in ms.
+double AudibleMs(const std::vector<float>& samples) {
+    const auto audible = std::count_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) >= 0.01f; });
+    return audible * 1000.0 / AudioTap::kRate;
+}
+
+// The last `ms` of the record.
+std::vector<float> Tail(const std::vector<float>& samples, int ms) {
+    const auto keep = std::min(samples.size(), static_cast<size_t>(AudioTap::kRate * ms / 1000));
+    return {samples.end() - static_cast<std::ptrdiff_t>(keep), samples.end()};
+}
+
+// The longest stretch of the record without 5 ms of near-silence: the tone
+// without the encoder's quiet padding around it, or a gap within it.
+std::vector<float> LongestSound(const std::vector<float>& samples) {
+    constexpr size_t kBreak = AudioTap::kRate / 200;
+    size_t bestFrom = 0;
+    size_t bestTo = 0;
+    size_t from = 0;
+    size_t lastAudible = 0;
+    bool inSound = false;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::fabs(samples[i]) < 0.01f) {
+            if (inSound && i - lastAudible > kBreak) inSound = false;
+            continue;
+        }
+        if (!inSound) {
+            from = i;
+            inSound = true;
+        }
+        lastAudible = i;
+        if (lastAudible + 1 - from > bestTo - bestFrom) {
+            bestFrom = from;
+            bestTo = lastAudible + 1;
+        }
+    }
+    return {samples.begin() + static_cast<std::ptrdiff_t>(bestFrom),
+            samples.begin() + static_cast<std::ptrdiff_t>(bestTo)};
+}
+
+// At least `ms` of the tone at `hz` in one stretch.
+bool HeardTone(const std::vector<float>& samples, int hz, int ms) {
+    const std::vector<float> sound = LongestSound(samples);
+    return sound.size() * 1000 >= static_cast<size_t>(ms) * AudioTap::kRate &&
+           std::abs(ZeroCrossingFrequency(sound, AudioTap::kRate) - hz) < hz * 0.02;
+}
+
+QString Heard(const std::vector<float>& samples) {
+    const std::vector<float> sound = LongestSound(samples);
+    return QStringLiteral("%1 Hz over the longest %2 ms of sound, %3 ms of sound in all")
+        .arg(ZeroCrossingFrequency(sound, AudioTap::kRate))
+        .arg(sound.size() * 1000.0 / AudioTap::kRate)
+        .arg(AudibleMs(samples));
+}
+
+// The picture of a clip of `size` (none when empty) keeps arriving.
+void VerifyPicture(const MediaGraph& graph, const int& frames, QSize size) {
+    QCOMPARE(graph.NativeVideoSize(), size);
+    if (size.isEmpty()) {
+        QVERIFY(graph.CurrentVideoFrame().isNull());
+        return;
+    }
+    const int before = frames;
+    QTRY_VERIFY(frames > before);
+    const QImage frame = graph.CurrentVideoFrame();
+    QCOMPARE(frame.size(), size);
+    // The test card's left bar is light grey, not black: the picture really arrived.
+    QVERIFY(qGray(frame.pixel(5, 5)) > 100);
+}
+
+// The ways the program plays a file through the graph.
+enum class Way {
+    OneWay,    // from a start to a stop position, then EC_COMPLETE
+    Repeat,    // a range repeated seamlessly
+    ListOrder, // to the end, then the next file of the list in a new graph
+};
+
+struct FormatCase {
+    MediaFormat format;
+    const char* name;
+    const char* extension;
+};
+
+constexpr FormatCase kFormats[] = {
+    {MediaFormat::Wav, "WAV", "wav"},  {MediaFormat::Mp3, "MP3", "mp3"},
+    {MediaFormat::Wma, "WMA", "wma"},  {MediaFormat::Wmv, "WMV", "wmv"},
+    {MediaFormat::Mpeg, "MPEG-PS", "mpg"}, {MediaFormat::Mp4, "MP4", "mp4"},
+    {MediaFormat::Ogg, "Ogg", "ogv"},
+};
+
+constexpr int kClipHz = 440;
+constexpr int kNextClipHz = 660;
+const QSize kClipSize(160, 120);
+constexpr double kClipSeconds = 1.5;
+
+// Plays a list as the player does: when a file has played to its end, its
+// graph (and the tap that heard it) is dropped from inside the notification
+// and a new graph opens the next file.
+class ListPlayer : public QObject {
+public:
+    explicit ListPlayer(QStringList files, MediaTime from) : m_files(std::move(files)), m_from(from) {}
+
+    bool Open(int index) {
+        m_graph.reset();
+        m_tap.reset();
+        m_tap = std::make_unique<AudioTap>();
+        m_graph = std::make_unique<MediaGraph>(AudioOutput::Null);
+        m_graph->SetNotifyWindow(this, WM_APP_MEDIA_EVENT, index);
+        m_graph->SetVideoFrameReceiver(this);
+        m_index = index;
+        frames = 0;
+        codes.clear();
+        return m_graph->RenderFile(m_files[index]) &&
+               m_graph->SetPositions(m_from, Positioning::Absolute, 0, Positioning::None) && m_graph->Run();
+    }
+
+    int Index() const { return m_index; }
+    const MediaGraph& Graph() const { return *m_graph; }
+    const AudioTap& Tap() const { return *m_tap; }
+
+    QList<long> codes; // of the file open now
+    int frames = 0;
+    bool openFailed = false;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == kVideoFrameReady) {
+            ++frames;
+            return true;
+        }
+        AppMessageEvent* message = AppMessageEvent::From(event);
+        if (!message || message->Message() != WM_APP_MEDIA_EVENT) return QObject::event(event);
+        if (message->LParam() != m_index) return true; // posted by a graph already dropped
+        while (const std::optional<MediaEvent> e = m_graph->GetEvent()) {
+            codes.append(e->code);
+            if (e->code == EC_COMPLETE && m_index + 1 < m_files.size()) {
+                openFailed = !Open(m_index + 1);
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QStringList m_files;
+    MediaTime m_from;
+    int m_index = -1;
+    std::unique_ptr<AudioTap> m_tap;
+    std::unique_ptr<MediaGraph> m_graph;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(MediaFormat)
+Q_DECLARE_METATYPE(Way)
 
 class TestMediaGraph : public QObject {
     Q_OBJECT
@@ -115,20 +270,42 @@ private slots:
     void awkwardPathsOpen_data();
     void awkwardPathsOpen();
     void manyOpensLeaveNothingBehind();
+    void playsEveryFormat_data();
+    void playsEveryFormat();
+    void truncatedWhilePlayingEnds_data();
+    void truncatedWhilePlayingEnds();
 
 private:
+    QString Clip(const FormatCase& format, bool next = false) const;
+
     QTemporaryDir m_dir;
     QString m_wav;
     QString m_mp3;
     QString m_video;
 };
 
+QString TestMediaGraph::Clip(const FormatCase& format, bool next) const {
+    return m_dir.filePath(QStringLiteral("formats/%1.%2")
+                              .arg(next ? QStringLiteral("next") : QStringLiteral("clip"),
+                                   QLatin1String(format.extension)));
+}
+
 void TestMediaGraph::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_wav = MakeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 3.0);
     m_mp3 = MakeToneMp3(m_dir.path(), QStringLiteral("tone.mp3"), 3.0);
-    m_video = MakeVideo(m_dir.path(), QStringLiteral("clip.ogv"), 2.0, QSize(160, 120));
+    m_video = MakeMedia(MediaFormat::Ogg, m_dir.path(), QStringLiteral("clip.ogv"), 2.0);
     QVERIFY(!m_wav.isEmpty() && !m_mp3.isEmpty() && !m_video.isEmpty());
+    const QString formats = m_dir.filePath(QStringLiteral("formats"));
+    for (const FormatCase& format : kFormats) {
+        qInfo("%s: %s", format.name, qPrintable(MediaRecipe(format.format)));
+        QVERIFY(!MakeMedia(format.format, formats, QFileInfo(Clip(format)).fileName(), kClipSeconds,
+                           kClipHz, kClipSize)
+                     .isEmpty());
+        QVERIFY(!MakeMedia(format.format, formats, QFileInfo(Clip(format, true)).fileName(), kClipSeconds,
+                           kNextClipHz, kClipSize)
+                     .isEmpty());
+    }
 }
 
 void TestMediaGraph::opensMedia_data() {
@@ -410,6 +587,103 @@ void TestMediaGraph::manyOpensLeaveNothingBehind() {
              qPrintable(QString::number(CountEntries(QStringLiteral("/proc/self/task")) - threads)));
     QVERIFY2(CountEntries(QStringLiteral("/proc/self/fd")) <= files + 2,
              qPrintable(QString::number(CountEntries(QStringLiteral("/proc/self/fd")) - files)));
+}
+
+void TestMediaGraph::playsEveryFormat_data() {
+    QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<Way>("way");
+    for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
+        const char* name = kFormats[i].name;
+        QTest::addRow("%s one-way", name) << i << Way::OneWay;
+        QTest::addRow("%s repeat", name) << i << Way::Repeat;
+        QTest::addRow("%s list order", name) << i << Way::ListOrder;
+    }
+}
+
+// Sound and picture in every way the program plays a file, for every format it offers.
+void TestMediaGraph::playsEveryFormat() {
+    QFETCH(int, formatIndex);
+    QFETCH(Way, way);
+    const FormatCase& format = kFormats[formatIndex];
+    const QSize size = HasPicture(format.format) ? kClipSize : QSize(0, 0);
+    if (way == Way::ListOrder) {
+        ListPlayer list({Clip(format), Clip(format, true)}, 900 * kMs);
+        QVERIFY(list.Open(0));
+        QTRY_COMPARE_WITH_TIMEOUT(list.Index(), 1, 5000);
+        QVERIFY(!list.openFailed);
+        QVERIFY(list.Graph().GetDuration().has_value());
+        VerifyPicture(list.Graph(), list.frames, size);
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY_WITH_TIMEOUT(list.codes.contains(EC_COMPLETE), 5000);
+        const std::vector<float> heard = list.Tap().Samples();
+        QVERIFY2(HeardTone(heard, kNextClipHz, 400), qPrintable(Heard(heard)));
+        return;
+    }
+
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(Clip(format)));
+    QCOMPARE(graph.NativeVideoSize(), size);
+    if (way == Way::OneWay) {
+        // Moved while it plays, as the range commands do.
+        QVERIFY(graph.Run());
+        QTRY_VERIFY(Current(graph) > 100 * kMs);
+        QVERIFY(graph.SetPositions(300 * kMs, Positioning::Absolute, 1100 * kMs, Positioning::Absolute));
+        VerifyPicture(graph, events.frames, size);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE_WITH_TIMEOUT(events.Count(EC_COMPLETE), 1, 5000);
+        QCOMPARE(Current(graph), 1100 * kMs);
+        const std::vector<float> heard = tap.Samples();
+        QVERIFY2(HeardTone(heard, kClipHz, 600), qPrintable(Heard(heard)));
+    } else {
+        graph.SetSeamlessRepeat(true, 300 * kMs);
+        QVERIFY(graph.SetPositions(300 * kMs, Positioning::Absolute, 800 * kMs, Positioning::Absolute));
+        QVERIFY(graph.Run());
+        QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) >= 2, 5000);
+        // The sound goes on into the third pass, and so does the picture.
+        const size_t rendered = tap.RenderedSamples();
+        QTRY_VERIFY_WITH_TIMEOUT(tap.RenderedSamples() > rendered + AudioTap::kRate * 6 / 10, 5000);
+        const std::vector<float> heard = Tail(tap.Samples(), 300);
+        QVERIFY2(HeardTone(heard, kClipHz, 150), qPrintable(Heard(heard)));
+        VerifyPicture(graph, events.frames, size);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(events.Count(EC_COMPLETE), 0);
+        QVERIFY(!events.codes.contains(EC_ERRORABORT));
+    }
+}
+
+void TestMediaGraph::truncatedWhilePlayingEnds_data() {
+    QTest::addColumn<int>("formatIndex");
+    for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
+        QTest::newRow(kFormats[i].name) << i;
+    }
+}
+
+// A file cut short on disk while it plays ends playback with an event rather
+// than leaving the graph waiting, and the next graph plays as usual.
+void TestMediaGraph::truncatedWhilePlayingEnds() {
+    QFETCH(int, formatIndex);
+    const FormatCase& format = kFormats[formatIndex];
+    const QString path = m_dir.filePath(QStringLiteral("cut/clip.") + QLatin1String(format.extension));
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    QVERIFY(QFile::copy(Clip(format), path));
+    {
+        MediaGraph graph(AudioOutput::Null);
+        EventSink events(graph);
+        QVERIFY(graph.RenderFile(path));
+        QVERIFY(graph.Run());
+        QTRY_VERIFY(Current(graph) > 200 * kMs);
+        QVERIFY(QFile::resize(path, QFileInfo(path).size() / 10));
+        QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_COMPLETE) + events.Count(EC_ERRORABORT) > 0, 10000);
+        qInfo("%s: %s", format.name, events.codes.contains(EC_ERRORABORT) ? "EC_ERRORABORT" : "EC_COMPLETE");
+    }
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(m_wav));
+    QVERIFY(graph.Run());
+    QTRY_VERIFY(Current(graph) > 200 * kMs);
 }
 
 QTEST_GUILESS_MAIN(TestMediaGraph)

@@ -10,7 +10,8 @@
 // turns the messages into events, and performs the repeats there: a segment
 // seek makes the demuxer announce the end of the range ahead of the sink, so
 // the seek back to the range start is made while the sink still has audio to
-// play, and the next pass follows without a gap.
+// play, and the next pass follows without a gap. A pass that is not continued
+// ends at the sinks themselves (see PassEnds).
 
 #include "platform/media_graph.h"
 
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -148,6 +150,272 @@ void EmptyBus(GstBus* bus) {
     while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
 }
 
+// The end of a pass as the sinks see it. The demuxer ends a segment seek with
+// SEGMENT_DONE twice: its message reaches us ahead of the sound, and its event
+// follows the last data of each stream down to the sink. A pass that is not
+// continued ends at the sinks: the event becomes EOS there, so the sinks play
+// out what they hold and the pipeline posts EOS.
+//
+// A stream can reach its sink before we have seen the message (one whose data
+// for the range ended early, as the picture of a program stream does). Its
+// sink then goes by whether the repeat is armed at that moment; when the
+// decision turns out otherwise, the caller has to start again with a flush.
+//
+// A sink that has had no data since the last flush when its stream ends the
+// pass (a stream with nothing inside the range) gets a GAP instead of the
+// event: otherwise it never prerolls, and after a flushing seek made while
+// playing, the whole pipeline would wait in PAUSED for it.
+class PassEnds {
+public:
+    static constexpr int kSinks = 2;
+
+    void Watch(int sink, GstElement* element) {
+        GstPadPtr pad(gst_element_get_static_pad(element, "sink"));
+        if (!pad) return;
+        m_probes[sink] = {this, sink};
+        gst_pad_add_probe(pad.get(),
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          OnSinkData, &m_probes[sink], nullptr);
+    }
+
+    // For the sinks of the next file.
+    void Reset() {
+        std::lock_guard lock(m_mutex);
+        m_passes = 1;
+        m_ending = false;
+        m_joinable = true;
+        m_sinks = {};
+    }
+
+    void SetArmed(bool armed) {
+        std::lock_guard lock(m_mutex);
+        m_armed = armed;
+    }
+
+    // Whether a seek that does not flush can queue the next pass behind the
+    // current one (see StopAtDemuxer); when not, every pass ends at the sinks.
+    void SetJoinable(bool joinable) {
+        std::lock_guard lock(m_mutex);
+        m_joinable = joinable;
+    }
+
+    bool Joinable() {
+        std::lock_guard lock(m_mutex);
+        return m_joinable;
+    }
+
+    // Before a flushing seek: its first pass begins; `ending` when it is the last.
+    void Restart(bool ending) {
+        std::lock_guard lock(m_mutex);
+        m_passes = 1;
+        m_ending = ending;
+    }
+
+    // Reserves one more pass for a seek that queues behind the current one;
+    // false when a sink has already ended the current pass.
+    bool Continue() {
+        std::lock_guard lock(m_mutex);
+        for (const Sink& sink : m_sinks) {
+            if (sink.ended) return false;
+        }
+        ++m_passes;
+        return true;
+    }
+
+    // The current pass is the last; false when a sink has already let its end
+    // go by, waiting for a next pass.
+    bool End() {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+        for (const Sink& sink : m_sinks) {
+            if (sink.passesDone >= m_passes && !sink.ended) return false;
+        }
+        return true;
+    }
+
+private:
+    struct Sink {
+        int passesDone = 0;
+        bool fed = false;   // a buffer or gap since the last flush
+        bool ended = false; // EOS since the last flush
+        GstSegment segment{};
+    };
+    struct Probe {
+        PassEnds* owner = nullptr;
+        int sink = 0;
+    };
+
+    static GstPadProbeReturn OnSinkData(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        const auto* probe = static_cast<Probe*>(data);
+        return probe->owner->OnData(probe->sink, info);
+    }
+
+    GstPadProbeReturn OnData(int index, GstPadProbeInfo* info) {
+        std::lock_guard lock(m_mutex);
+        Sink& sink = m_sinks[index];
+        if (!(GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_BOTH)) {
+            sink.fed = true;
+            return GST_PAD_PROBE_OK;
+        }
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_FLUSH_STOP:
+            sink = Sink{};
+            break;
+        case GST_EVENT_SEGMENT:
+            gst_event_copy_segment(event, &sink.segment);
+            break;
+        case GST_EVENT_GAP:
+            sink.fed = true;
+            break;
+        case GST_EVENT_EOS:
+            sink.ended = true;
+            break;
+        case GST_EVENT_SEGMENT_DONE: {
+            GstEvent* replacement = nullptr;
+            if (++sink.passesDone >= m_passes && (m_ending || !m_armed || !m_joinable)) {
+                replacement = gst_event_new_eos();
+                sink.ended = true;
+            } else if (!sink.fed) {
+                replacement = gst_event_new_gap(sink.segment.start, GST_CLOCK_TIME_NONE);
+                sink.fed = true;
+            }
+            if (replacement) {
+                gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+                gst_event_unref(event);
+                GST_PAD_PROBE_INFO_DATA(info) = replacement;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    std::mutex m_mutex;
+    int m_passes = 1;     // passes started since the last flushing seek
+    bool m_ending = false; // the current pass is the last
+    bool m_armed = false;
+    bool m_joinable = true;
+    std::array<Sink, kSinks> m_sinks;
+    std::array<Probe, kSinks> m_probes;
+};
+
+// MPEG program streams: mpegpsdemux of GStreamer 1.22 ends any seek that has a
+// stop after its first block of 32 KB (it compares the stop with a position it
+// has not read yet). Its seeks therefore go without a stop, and the stop is
+// applied where its streams leave it: the segments it sends carry the stop, and
+// a stream that reaches it answers EOS, so that the demuxer ends the segment
+// itself (with SEGMENT_DONE, or EOS) once all its streams are there.
+//
+// Its seeks that do not flush keep the data it has read ahead and its streams'
+// last answers, so every pass of a repeat starts with a flush instead.
+class StopAtDemuxer {
+public:
+    static void AttachTo(GstElement* demuxer) {
+        g_signal_connect_data(demuxer, "pad-added", G_CALLBACK(OnPadAdded), new StopAtDemuxer,
+                              [](gpointer data, GClosure*) { delete static_cast<StopAtDemuxer*>(data); },
+                              GConnectFlags{});
+    }
+
+private:
+    struct Stream {
+        StopAtDemuxer* owner = nullptr;
+        GstSegment segment{};
+        bool atStop = false;
+    };
+
+    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+        auto* stream = new Stream;
+        stream->owner = static_cast<StopAtDemuxer*>(data);
+        gst_segment_init(&stream->segment, GST_FORMAT_TIME);
+        gst_pad_add_probe(pad,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH |
+                                                       GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
+                          OnStreamData, stream, [](gpointer data) { delete static_cast<Stream*>(data); });
+    }
+
+    static GstPadProbeReturn OnStreamData(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        Stream& stream = *static_cast<Stream*>(data);
+        StopAtDemuxer& owner = *stream.owner;
+        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            const GstClockTime stop = stream.segment.stop;
+            if (!stream.atStop && GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS_IS_VALID(buffer) &&
+                GST_BUFFER_PTS(buffer) >= stop && stream.segment.rate > 0) {
+                stream.atStop = true;
+            }
+            if (!stream.atStop) return GST_PAD_PROBE_OK;
+            gst_buffer_unref(buffer);
+            GST_PAD_PROBE_INFO_DATA(info) = nullptr;
+            GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
+            return GST_PAD_PROBE_HANDLED;
+        }
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_SEEK: {
+            gdouble rate;
+            GstFormat format;
+            GstSeekFlags flags;
+            GstSeekType startType;
+            GstSeekType stopType;
+            gint64 start;
+            gint64 stop;
+            gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+            if (format != GST_FORMAT_TIME) break;
+            {
+                std::lock_guard lock(owner.m_mutex);
+                if (stopType == GST_SEEK_TYPE_SET) owner.m_stop = stop;
+            }
+            GstEvent* unbounded = gst_event_new_seek(rate, format, flags, startType, start, GST_SEEK_TYPE_SET, -1);
+            gst_event_set_seqnum(unbounded, gst_event_get_seqnum(event));
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = unbounded;
+            break;
+        }
+        case GST_EVENT_FLUSH_STOP:
+            stream.atStop = false;
+            break;
+        case GST_EVENT_SEGMENT: {
+            gst_event_copy_segment(event, &stream.segment);
+            stream.atStop = false;
+            gint64 stop = -1;
+            {
+                std::lock_guard lock(owner.m_mutex);
+                stop = owner.m_stop;
+            }
+            if (stop < 0 || stream.segment.format != GST_FORMAT_TIME) break;
+            stream.segment.stop = gst_segment_position_from_stream_time(&stream.segment, GST_FORMAT_TIME, stop);
+            GstEvent* bounded = gst_event_new_segment(&stream.segment);
+            gst_event_set_seqnum(bounded, gst_event_get_seqnum(event));
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = bounded;
+            break;
+        }
+        default:
+            break;
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    std::mutex m_mutex;
+    gint64 m_stop = -1; // stream time of the last seek's stop
+};
+
+void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer passEnds) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "mpegpsdemux") == 0) {
+        StopAtDemuxer::AttachTo(element);
+        static_cast<PassEnds*>(passEnds)->SetJoinable(false);
+    }
+}
+
 // The newest decoded picture, handed over by the video sink's thread.
 class FrameSlot {
 public:
@@ -165,6 +433,18 @@ public:
     void Clear() {
         std::lock_guard lock(m_mutex);
         m_sample.reset();
+        m_size = QSize(0, 0);
+    }
+
+    // The picture size of the caps that the sink has been given last.
+    void SetSize(QSize size) {
+        std::lock_guard lock(m_mutex);
+        m_size = size;
+    }
+
+    QSize Size() const {
+        std::lock_guard lock(m_mutex);
+        return m_size;
     }
 
     QImage Image() const {
@@ -188,6 +468,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     GstSamplePtr m_sample;
+    QSize m_size{0, 0};
     QObject* m_receiver = nullptr;
 };
 
@@ -217,12 +498,38 @@ GstElementPtr MakeVideoSink(FrameSlot& slot) {
     return sink;
 }
 
-QSize NegotiatedSize(GstElement* videoSink) {
-    GstPadPtr pad(gst_element_get_static_pad(videoSink, "sink"));
-    GstCapsPtr caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+QSize SizeOf(const GstCaps* caps) {
     GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps.get())) return {0, 0};
+    if (!caps || !gst_video_info_from_caps(&info, caps)) return {0, 0};
     return {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
+}
+
+GstPadProbeReturn OnVideoCaps(GstPad*, GstPadProbeInfo* info, gpointer slot) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        static_cast<FrameSlot*>(slot)->SetSize(SizeOf(caps));
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// The video sink's caps give the picture size, whenever they come: a sink can
+// preroll without them (on a GAP or an EOS of a stream that starts later).
+void WatchVideoCaps(GstElement* videoSink, FrameSlot& slot) {
+    GstPadPtr pad(gst_element_get_static_pad(videoSink, "sink"));
+    if (pad) gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnVideoCaps, &slot, nullptr);
+}
+
+// The size of the decoded video stream as playbin's stream selector has it,
+// for when the sink has not been given caps by the end of the preroll.
+QSize DecodedVideoSize(GstElement* playbin) {
+    GstPad* rawPad = nullptr;
+    g_signal_emit_by_name(playbin, "get-video-pad", 0, &rawPad);
+    GstPadPtr pad(rawPad);
+    if (!pad) return {0, 0};
+    GstCapsPtr caps(gst_pad_get_current_caps(pad.get()));
+    return SizeOf(caps.get());
 }
 
 // An MP3 without a Xing or Info header tells its length only once it has
@@ -250,7 +557,6 @@ AudioOutput DefaultAudioOutput() {
 // What belongs to the open file; closing it returns all of this to the start values.
 struct OpenFileState {
     bool m_hasAudio = false;
-    QSize m_videoSize{0, 0};
     MediaTime m_duration = 0;
     MediaTime m_repeatFrom = 0;
     MediaTime m_stop = 0;
@@ -269,7 +575,7 @@ struct MediaGraph::Impl : OpenFileState {
 
     bool Render(const QString& path);
     void Close();
-    bool Seek(MediaTime from);
+    bool Seek(MediaTime from, bool lastPass = false);
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
     MediaTime Position();
     void Drain();
@@ -277,6 +583,7 @@ struct MediaGraph::Impl : OpenFileState {
     AudioOutput m_output;
     Inbox m_inbox;
     FrameSlot m_frames;
+    PassEnds m_passEnds;
     GstElementPtr m_playbin;
     GstElementPtr m_audioSink;
     GstElementPtr m_videoSink;
@@ -309,6 +616,10 @@ bool MediaGraph::Impl::Render(const QString& path) {
     if (filter) g_object_set(m_playbin.get(), "audio-filter", filter.get(), nullptr);
     CountFlushes(m_audioSink.get(), m_inbox);
     CountFlushes(m_videoSink.get(), m_inbox);
+    m_passEnds.Watch(0, m_audioSink.get());
+    m_passEnds.Watch(1, m_videoSink.get());
+    WatchVideoCaps(m_videoSink.get(), m_frames);
+    g_signal_connect(m_playbin.get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded), &m_passEnds);
     m_bus.reset(gst_element_get_bus(m_playbin.get()));
     gst_bus_set_sync_handler(m_bus.get(), OnBusMessage, &m_inbox, nullptr);
 
@@ -334,7 +645,7 @@ bool MediaGraph::Impl::Render(const QString& path) {
         return false;
     }
     m_hasAudio = audioStreams > 0;
-    m_videoSize = videoStreams > 0 ? NegotiatedSize(m_videoSink.get()) : QSize(0, 0);
+    if (videoStreams > 0 && m_frames.Size().isEmpty()) m_frames.SetSize(DecodedVideoSize(m_playbin.get()));
     m_duration = FromNanoseconds(duration);
     m_stop = m_duration;
     return true;
@@ -352,6 +663,7 @@ void MediaGraph::Impl::Close() {
     m_videoSink.reset();
     m_inbox.Take();
     m_frames.Clear();
+    m_passEnds.Reset();
     m_events.clear();
     static_cast<OpenFileState&>(*this) = OpenFileState{};
 }
@@ -367,8 +679,9 @@ void MediaGraph::Impl::QueueSeek(double rate, GstSeekFlags flags, MediaTime from
 // end then arrives as SEGMENT_DONE while the sink still has audio to play, in
 // time to join the next pass on, or to let the sink play out if the repeat is
 // not armed by then.
-bool MediaGraph::Impl::Seek(MediaTime from) {
+bool MediaGraph::Impl::Seek(MediaTime from, bool lastPass) {
     from = std::clamp<MediaTime>(from, 0, m_stop);
+    m_passEnds.Restart(lastPass);
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE |
                                                  GST_SEEK_FLAG_SEGMENT);
     if (!gst_element_seek(m_playbin.get(), m_rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
@@ -435,16 +748,22 @@ void MediaGraph::Impl::Drain() {
             break;
         case GST_MESSAGE_SEGMENT_DONE:
             if (stale) break;
-            if (m_repeatArmed) {
-                QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
-                         m_repeatFrom, m_stop);
-                m_passJoined = true;
-                m_events.push_back({EC_REPEATED, 0, 0});
-            } else {
-                // Disarmed during the pass: an empty segment at the stop position
-                // lets the sink play out what it holds and then report the end.
-                QueueSeek(m_rate, GST_SEEK_FLAG_ACCURATE, m_stop, m_stop);
+            if (!m_repeatArmed || !m_passEnds.Joinable()) {
+                // The sinks end the pass (see PassEnds), and the EOS that follows
+                // completes it or starts it again; unless a sink has let the end
+                // go by already, expecting a next pass: then end it at the stop.
+                if (!m_passEnds.End()) Seek(m_stop, true);
+                break;
             }
+            if (m_passEnds.Continue()) {
+                QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                          m_repeatFrom, m_stop);
+                m_passJoined = true;
+            } else {
+                // A sink has ended the pass already: start again with a flush.
+                Seek(m_repeatFrom);
+            }
+            m_events.push_back({EC_REPEATED, 0, 0});
             break;
         case GST_MESSAGE_ERROR: {
             GError* rawError = nullptr;
@@ -523,6 +842,7 @@ bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
 
 void MediaGraph::SetSeamlessRepeat(bool armed, MediaTime from) {
     m_impl->m_repeatArmed = armed;
+    m_impl->m_passEnds.SetArmed(armed);
     m_impl->m_repeatFrom = std::max<MediaTime>(from, 0);
 }
 
@@ -540,7 +860,9 @@ std::optional<MediaEvent> MediaGraph::GetEvent() {
     return event;
 }
 
-QSize MediaGraph::NativeVideoSize() const { return m_impl->m_videoSize; }
+QSize MediaGraph::NativeVideoSize() const {
+    return m_impl->m_playbin ? m_impl->m_frames.Size() : QSize(0, 0);
+}
 
 QImage MediaGraph::CurrentVideoFrame() const { return m_impl->m_frames.Image(); }
 

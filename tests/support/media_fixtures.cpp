@@ -17,7 +17,33 @@ constexpr GstClockTime kEncodeTimeout = 60 * GST_SECOND;
 // previous one ended straight after it (GstAudioBaseSink's alignment threshold).
 constexpr qint64 kAlignmentSamples = AudioTap::kRate * 40 / 1000;
 
-// Runs a `... ! filesink name=out` pipeline to its end, writing `path`.
+// Rewrites what leaves an encoder into running time on a segment from 0.
+// libav's video encoders start their output segment at 1000 hours, and
+// asfmux writes the timestamps as they come: without this, every picture of
+// the file lies 1000 hours after its sound and no demuxer ever shows one.
+GstPadProbeReturn ToRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* segment = static_cast<GstSegment*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+        GST_BUFFER_PTS(buffer) = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        GST_BUFFER_DTS(buffer) = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer));
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT) return GST_PAD_PROBE_OK;
+    gst_event_copy_segment(event, segment);
+    GstSegment fromZero;
+    gst_segment_init(&fromZero, GST_FORMAT_TIME);
+    GstEvent* replaced = gst_event_new_segment(&fromZero);
+    gst_event_set_seqnum(replaced, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = replaced;
+    return GST_PAD_PROBE_OK;
+}
+
+// Runs a `... ! filesink name=out` pipeline to its end, writing `path`. The
+// output of an element named `restamp` is moved to running time first.
 QString Encode(const QString& description, const QString& path) {
     EnsureGstInitialised();
     GError* rawError = nullptr;
@@ -29,6 +55,15 @@ QString Encode(const QString& description, const QString& path) {
     }
     GstElementPtr out(gst_bin_get_by_name(GST_BIN(pipeline.get()), "out"));
     g_object_set(out.get(), "location", QFile::encodeName(path).constData(), nullptr);
+    if (GstElementPtr restamp{gst_bin_get_by_name(GST_BIN(pipeline.get()), "restamp")}) {
+        GstPadPtr pad(gst_element_get_static_pad(restamp.get(), "src"));
+        auto* segment = gst_segment_new();
+        gst_segment_init(segment, GST_FORMAT_TIME);
+        gst_pad_add_probe(pad.get(),
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          ToRunningTime, segment, [](gpointer data) { gst_segment_free(static_cast<GstSegment*>(data)); });
+    }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     GstBusPtr bus(gst_element_get_bus(pipeline.get()));
     GstMessagePtr message(gst_bus_timed_pop_filtered(
@@ -51,37 +86,105 @@ QString Tone(double seconds, int hz) {
         .arg(kToneRate);
 }
 
+QString TestCard(double seconds, QSize size) {
+    return QStringLiteral("videotestsrc pattern=smpte num-buffers=%1 "
+                          "! video/x-raw,format=I420,width=%2,height=%3,framerate=25/1")
+        .arg(std::lround(seconds * 25))
+        .arg(size.width())
+        .arg(size.height());
+}
+
 QString Target(const QString& dir, const QString& name) {
     QDir().mkpath(dir);
     return QDir(dir).filePath(name);
 }
 
+// How each format is made: encoder chains in order of preference (the first
+// whose element this machine has is used) and the muxer that joins them.
+struct Recipe {
+    MediaFormat format;
+    std::vector<const char*> video; // none: sound only
+    std::vector<const char*> audio;
+    const char* muxer;              // null: the audio chain writes the file itself
+};
+
+const std::vector<Recipe>& Recipes() {
+    static const std::vector<Recipe> recipes{
+        {MediaFormat::Wav, {}, {"wavenc"}, nullptr},
+        {MediaFormat::Mp3, {}, {"lamemp3enc target=bitrate bitrate=128 cbr=true"}, nullptr},
+        {MediaFormat::Wma, {}, {"avenc_wmav2"}, "asfmux"},
+        {MediaFormat::Wmv, {"avenc_wmv2 name=restamp"}, {"avenc_wmav2"}, "asfmux"},
+        // libav's MPEG-2 video encoder of GStreamer 1.22 refuses every frame
+        // rate, and mpegpsmux leaves the first half second without timestamps
+        // (the demuxer then takes a 1.5 s clip for 0.94 s, starting at 0.47 s).
+        {MediaFormat::Mpeg, {"mpeg2enc format=3"}, {"avenc_mp2", "twolamemp2enc"}, "avmux_mpeg"},
+        {MediaFormat::Mp4,
+         {"x264enc speed-preset=ultrafast ! h264parse", "openh264enc ! h264parse"},
+         {"avenc_aac", "voaacenc", "fdkaacenc"},
+         "mp4mux"},
+        {MediaFormat::Ogg, {"theoraenc"}, {"vorbisenc"}, "oggmux"},
+    };
+    return recipes;
+}
+
+const Recipe& RecipeOf(MediaFormat format) {
+    const auto& recipes = Recipes();
+    return *std::find_if(recipes.begin(), recipes.end(),
+                         [format](const Recipe& recipe) { return recipe.format == format; });
+}
+
+// The first chain whose element exists here; empty when none does.
+QString Available(const std::vector<const char*>& chains) {
+    EnsureGstInitialised();
+    for (const char* chain : chains) {
+        const QByteArray element = QByteArray(chain).split(' ').first();
+        if (GstElementFactory* factory = gst_element_factory_find(element.constData())) {
+            gst_object_unref(factory);
+            return QString::fromLatin1(chain);
+        }
+    }
+    return {};
+}
+
 } // namespace
 
+bool HasPicture(MediaFormat format) { return !RecipeOf(format).video.empty(); }
+
+QString MediaRecipe(MediaFormat format) {
+    const Recipe& recipe = RecipeOf(format);
+    QStringList parts;
+    if (HasPicture(format)) parts << Available(recipe.video);
+    parts << Available(recipe.audio);
+    if (recipe.muxer) parts << QString::fromLatin1(recipe.muxer);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString MakeMedia(MediaFormat format, const QString& dir, const QString& name, double seconds, int hz,
+                  QSize size) {
+    const Recipe& recipe = RecipeOf(format);
+    const QString audio = Available(recipe.audio);
+    const QString video = HasPicture(format) ? Available(recipe.video) : QString();
+    if (audio.isEmpty() || (HasPicture(format) && video.isEmpty())) {
+        qWarning("media fixture: no encoder for %s", qPrintable(name));
+        return {};
+    }
+    QString description;
+    if (!recipe.muxer) {
+        description = QStringLiteral("%1 ! audioconvert ! %2 ! filesink name=out").arg(Tone(seconds, hz), audio);
+    } else {
+        if (!video.isEmpty()) description += QStringLiteral("%1 ! %2 ! queue ! mux. ").arg(TestCard(seconds, size), video);
+        description += QStringLiteral("%1 ! audioconvert ! %2 ! queue ! mux. %3 name=mux ! filesink name=out")
+                           .arg(Tone(seconds, hz), audio, QString::fromLatin1(recipe.muxer));
+    }
+    return Encode(description, Target(dir, name));
+}
+
 QString MakeToneWav(const QString& dir, const QString& name, double seconds, int hz) {
-    return Encode(Tone(seconds, hz) + QStringLiteral(" ! wavenc ! filesink name=out"),
-                  Target(dir, name));
+    return MakeMedia(MediaFormat::Wav, dir, name, seconds, hz);
 }
 
 QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int hz) {
-    return Encode(Tone(seconds, hz) +
-                      QStringLiteral(" ! lamemp3enc target=bitrate bitrate=128 cbr=true "
-                                     "! filesink name=out"),
-                  Target(dir, name));
-}
-
-QString MakeVideo(const QString& dir, const QString& name, double seconds, QSize size, int hz) {
-    const int frames = static_cast<int>(std::lround(seconds * 25));
-    const QString video =
-        QStringLiteral("videotestsrc pattern=smpte num-buffers=%1 "
-                       "! video/x-raw,format=I420,width=%2,height=%3,framerate=25/1 "
-                       "! theoraenc ! queue ! mux. ")
-            .arg(frames)
-            .arg(size.width())
-            .arg(size.height());
-    const QString audio = Tone(seconds, hz) + QStringLiteral(" ! audioconvert ! vorbisenc ! queue ! mux. ");
-    return Encode(video + audio + QStringLiteral("oggmux name=mux ! filesink name=out"),
-                  Target(dir, name));
+    return MakeMedia(MediaFormat::Mp3, dir, name, seconds, hz);
 }
 
 struct AudioTap::State {
@@ -89,6 +192,7 @@ struct AudioTap::State {
     GstSegment segment;
     std::vector<float> samples;
     size_t nextSample = 0;
+    size_t rendered = 0;
     std::optional<std::chrono::steady_clock::time_point> firstSample;
 
     void Reset() {
@@ -107,6 +211,7 @@ struct AudioTap::State {
         if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
         const auto* data = reinterpret_cast<const float*>(map.data);
         const size_t count = map.size / sizeof(float);
+        rendered += count;
         size_t at = static_cast<size_t>(gst_util_uint64_scale(runningTime, kRate, GST_SECOND));
         const auto drift = static_cast<qint64>(at) - static_cast<qint64>(nextSample);
         if (nextSample > 0 && std::abs(drift) < kAlignmentSamples &&
@@ -169,6 +274,11 @@ AudioTap::~AudioTap() { SetNullAudioSinkFactory({}); }
 std::vector<float> AudioTap::Samples() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->samples;
+}
+
+size_t AudioTap::RenderedSamples() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->rendered;
 }
 
 std::optional<std::chrono::steady_clock::time_point> AudioTap::FirstSampleTime() const {

@@ -10,14 +10,29 @@
 #include <optional>
 #include <vector>
 
-// Each writes <dir>/<name> (the name as given, extension included) and returns
-// its path, or an empty string when the encoder failed. The tone is a sine at
-// `hz`, mono 44.1 kHz, at half of full scale.
+// Every format that the open dialog offers, as the tests make them.
+enum class MediaFormat {
+    Wav,  // PCM
+    Mp3,  // MPEG-1 layer 3, constant bitrate, without a length header
+    Wma,  // ASF with WMA 2
+    Wmv,  // ASF with WMV 2 and WMA 2
+    Mpeg, // MPEG program stream with MPEG-2 video and MPEG-1 layer 2 audio
+    Mp4,  // MP4 with H.264 and AAC
+    Ogg,  // Ogg with Theora and Vorbis
+};
+
+bool HasPicture(MediaFormat format);
+// The encoders and the muxer that MakeMedia uses for the format on this machine.
+QString MediaRecipe(MediaFormat format);
+
+// Writes <dir>/<name> (the name as given, extension included) and returns its
+// path, or an empty string when no encoder could make it. The sound is a sine
+// at `hz`, mono 44.1 kHz, at half of full scale; a picture is a test card at 25
+// frames a second whose left bar is light grey.
+QString MakeMedia(MediaFormat format, const QString& dir, const QString& name, double seconds,
+                  int hz = 440, QSize size = QSize(160, 120));
 QString MakeToneWav(const QString& dir, const QString& name, double seconds, int hz = 440);
 QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int hz = 440);
-// Ogg with a Theora picture (a test card, 25 frames a second) and a Vorbis tone.
-QString MakeVideo(const QString& dir, const QString& name, double seconds,
-                  QSize size = QSize(160, 120), int hz = 440);
 
 // While an AudioTap exists, a MediaGraph built with AudioOutput::Null plays
 // into it: a clock-synchronised sink like the real null sink that keeps every
@@ -35,6 +50,8 @@ public:
     AudioTap& operator=(const AudioTap&) = delete;
 
     std::vector<float> Samples() const;
+    // How many samples have reached the sink in all, flushes or not.
+    size_t RenderedSamples() const;
     // When the first sample of the current record reached the sink.
     std::optional<std::chrono::steady_clock::time_point> FirstSampleTime() const;
 
