@@ -20,7 +20,7 @@ constexpr MediaTime kMs = kMediaTimePerSecond / 1000;
 
 // Drains the graph when notified, as the main frame does, and keeps what it got.
 class EventSink : public QObject {
-public:
+  public:
     explicit EventSink(MediaGraph& graph, LPARAM instance = 7) : m_graph(graph) {
         graph.SetNotifyWindow(this, WM_APP_MEDIA_EVENT, instance);
         graph.SetVideoFrameReceiver(this);
@@ -30,13 +30,15 @@ public:
         m_graph.SetVideoFrameReceiver(nullptr);
     }
 
-    int Count(long code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
+    int Count(long code) const {
+        return static_cast<int>(std::count(codes.begin(), codes.end(), code));
+    }
 
     QList<long> codes;
     QList<LPARAM> instances;
     int frames = 0;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         if (event->type() == kVideoFrameReady) {
             ++frames;
@@ -45,11 +47,12 @@ protected:
         AppMessageEvent* message = AppMessageEvent::From(event);
         if (!message || message->Message() != WM_APP_MEDIA_EVENT) return QObject::event(event);
         instances.append(message->LParam());
-        while (const std::optional<MediaEvent> e = m_graph.GetEvent()) codes.append(e->code);
+        while (const std::optional<MediaEvent> e = m_graph.GetEvent())
+            codes.append(e->code);
         return true;
     }
 
-private:
+  private:
     MediaGraph& m_graph;
 };
 
@@ -69,7 +72,8 @@ MediaTime Stop(const MediaGraph& graph) {
 
 double Peak(const std::vector<float>& samples, size_t from) {
     float peak = 0.0f;
-    for (size_t i = from; i < samples.size(); ++i) peak = std::max(peak, std::fabs(samples[i]));
+    for (size_t i = from; i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
     return peak;
 }
 
@@ -93,7 +97,8 @@ int CountEntries(const QString& folder) {
 
 // How much of the record is sound, in ms.
 double AudibleMs(const std::vector<float>& samples) {
-    const auto audible = std::count_if(samples.begin(), samples.end(), [](float s) { return std::fabs(s) >= 0.01f; });
+    const auto audible = std::count_if(samples.begin(), samples.end(),
+                                       [](float s) { return std::fabs(s) >= 0.01f; });
     return audible * 1000.0 / AudioTap::kRate;
 }
 
@@ -175,8 +180,8 @@ struct FormatCase {
 };
 
 constexpr FormatCase kFormats[] = {
-    {MediaFormat::Wav, "WAV", "wav"},  {MediaFormat::Mp3, "MP3", "mp3"},
-    {MediaFormat::Wma, "WMA", "wma"},  {MediaFormat::Wmv, "WMV", "wmv"},
+    {MediaFormat::Wav, "WAV", "wav"},      {MediaFormat::Mp3, "MP3", "mp3"},
+    {MediaFormat::Wma, "WMA", "wma"},      {MediaFormat::Wmv, "WMV", "wmv"},
     {MediaFormat::Mpeg, "MPEG-PS", "mpg"}, {MediaFormat::Mp4, "MP4", "mp4"},
     {MediaFormat::Ogg, "Ogg", "ogv"},
 };
@@ -190,8 +195,9 @@ constexpr double kClipSeconds = 1.5;
 // graph (and the tap that heard it) is dropped from inside the notification
 // and a new graph opens the next file.
 class ListPlayer : public QObject {
-public:
-    explicit ListPlayer(QStringList files, MediaTime from) : m_files(std::move(files)), m_from(from) {}
+  public:
+    explicit ListPlayer(QStringList files, MediaTime from)
+        : m_files(std::move(files)), m_from(from) {}
 
     bool Open(int index) {
         m_graph.reset();
@@ -204,7 +210,8 @@ public:
         frames = 0;
         codes.clear();
         return m_graph->RenderFile(m_files[index]) &&
-               m_graph->SetPositions(m_from, Positioning::Absolute, 0, Positioning::None) && m_graph->Run();
+               m_graph->SetPositions(m_from, Positioning::Absolute, 0, Positioning::None) &&
+               m_graph->Run();
     }
 
     int Index() const { return m_index; }
@@ -215,7 +222,7 @@ public:
     int frames = 0;
     bool openFailed = false;
 
-protected:
+  protected:
     bool event(QEvent* event) override {
         if (event->type() == kVideoFrameReady) {
             ++frames;
@@ -234,7 +241,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     QStringList m_files;
     MediaTime m_from;
     int m_index = -1;
@@ -250,7 +257,7 @@ Q_DECLARE_METATYPE(Way)
 class TestMediaGraph : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase();
     void opensMedia_data();
     void opensMedia();
@@ -272,10 +279,13 @@ private slots:
     void manyOpensLeaveNothingBehind();
     void playsEveryFormat_data();
     void playsEveryFormat();
+    void rangeWithoutPictureKeepsPlaying_data();
+    void rangeWithoutPictureKeepsPlaying();
+    void declaredPictureSizeWithoutAPicture();
     void truncatedWhilePlayingEnds_data();
     void truncatedWhilePlayingEnds();
 
-private:
+  private:
     QString Clip(const FormatCase& format, bool next = false) const;
 
     QTemporaryDir m_dir;
@@ -294,16 +304,18 @@ void TestMediaGraph::initTestCase() {
     QVERIFY(m_dir.isValid());
     m_wav = MakeToneWav(m_dir.path(), QStringLiteral("tone.wav"), 3.0);
     m_mp3 = MakeToneMp3(m_dir.path(), QStringLiteral("tone.mp3"), 3.0);
-    m_video = MakeMedia(MediaFormat::Ogg, m_dir.path(), QStringLiteral("clip.ogv"), 2.0);
+    m_video =
+        MakeMedia(MediaFormat::Ogg, m_dir.path(), QStringLiteral("clip.ogv"), {.seconds = 2.0});
     QVERIFY(!m_wav.isEmpty() && !m_mp3.isEmpty() && !m_video.isEmpty());
     const QString formats = m_dir.filePath(QStringLiteral("formats"));
     for (const FormatCase& format : kFormats) {
         qInfo("%s: %s", format.name, qPrintable(MediaRecipe(format.format)));
-        QVERIFY(!MakeMedia(format.format, formats, QFileInfo(Clip(format)).fileName(), kClipSeconds,
-                           kClipHz, kClipSize)
-                     .isEmpty());
-        QVERIFY(!MakeMedia(format.format, formats, QFileInfo(Clip(format, true)).fileName(), kClipSeconds,
-                           kNextClipHz, kClipSize)
+        const ClipShape clip{.seconds = kClipSeconds, .hz = kClipHz, .size = kClipSize};
+        QVERIFY(
+            !MakeMedia(format.format, formats, QFileInfo(Clip(format)).fileName(), clip).isEmpty());
+        ClipShape next = clip;
+        next.hz = kNextClipHz;
+        QVERIFY(!MakeMedia(format.format, formats, QFileInfo(Clip(format, true)).fileName(), next)
                      .isEmpty());
     }
 }
@@ -313,7 +325,8 @@ void TestMediaGraph::opensMedia_data() {
     QTest::addColumn<MediaTime>("duration");
     QTest::addColumn<QSize>("videoSize");
     QTest::newRow("wav") << QStringLiteral("tone.wav") << 3 * kSecond << QSize(0, 0);
-    QTest::newRow("mp3 without a length header") << QStringLiteral("tone.mp3") << 3 * kSecond << QSize(0, 0);
+    QTest::newRow("mp3 without a length header")
+        << QStringLiteral("tone.mp3") << 3 * kSecond << QSize(0, 0);
     QTest::newRow("video") << QStringLiteral("clip.ogv") << 2 * kSecond << QSize(160, 120);
 }
 
@@ -381,7 +394,8 @@ void TestMediaGraph::unchangedPositionIsKept() {
     QFETCH(bool, moveCurrent);
     MediaGraph graph(AudioOutput::Null);
     QVERIFY(graph.RenderFile(m_wav));
-    QVERIFY(graph.SetPositions(500 * kMs, Positioning::Absolute, 2 * kSecond, Positioning::Absolute));
+    QVERIFY(
+        graph.SetPositions(500 * kMs, Positioning::Absolute, 2 * kSecond, Positioning::Absolute));
     QTRY_COMPARE(Current(graph), 500 * kMs);
     if (moveCurrent) {
         QVERIFY(graph.SetPositions(800 * kMs, Positioning::Absolute, 0, Positioning::None));
@@ -513,12 +527,14 @@ void TestMediaGraph::unplayableFilesFail_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QByteArray random(64 * 1024, Qt::Uninitialized);
-    for (char& byte : random) byte = static_cast<char>(QRandomGenerator::global()->generate());
+    for (char& byte : random)
+        byte = static_cast<char>(QRandomGenerator::global()->generate());
     QFile mp3(m_mp3);
     QVERIFY(mp3.open(QIODevice::ReadOnly));
     QTest::newRow("random bytes") << QStringLiteral("noise.mp3") << random;
-    QTest::newRow("text named .mp3") << QStringLiteral("notes.mp3")
-                                     << QByteArray("This is a lesson plan, not a recording.\n").repeated(50);
+    QTest::newRow("text named .mp3")
+        << QStringLiteral("notes.mp3")
+        << QByteArray("This is a lesson plan, not a recording.\n").repeated(50);
     QTest::newRow("truncated mp3") << QStringLiteral("cut.mp3") << mp3.read(300);
     QTest::newRow("zero-byte wav") << QStringLiteral("empty.wav") << QByteArray();
     QTest::newRow("missing file") << QStringLiteral("missing.wav") << QByteArray("-");
@@ -583,8 +599,9 @@ void TestMediaGraph::manyOpensLeaveNothingBehind() {
         if (i % 10 == 0) graph.Run();
     }
     QVERIFY(graph.RenderFile(m_wav));
-    QVERIFY2(CountEntries(QStringLiteral("/proc/self/task")) <= threads + 4,
-             qPrintable(QString::number(CountEntries(QStringLiteral("/proc/self/task")) - threads)));
+    QVERIFY2(
+        CountEntries(QStringLiteral("/proc/self/task")) <= threads + 4,
+        qPrintable(QString::number(CountEntries(QStringLiteral("/proc/self/task")) - threads)));
     QVERIFY2(CountEntries(QStringLiteral("/proc/self/fd")) <= files + 2,
              qPrintable(QString::number(CountEntries(QStringLiteral("/proc/self/fd")) - files)));
 }
@@ -629,7 +646,8 @@ void TestMediaGraph::playsEveryFormat() {
         // Moved while it plays, as the range commands do.
         QVERIFY(graph.Run());
         QTRY_VERIFY(Current(graph) > 100 * kMs);
-        QVERIFY(graph.SetPositions(300 * kMs, Positioning::Absolute, 1100 * kMs, Positioning::Absolute));
+        QVERIFY(graph.SetPositions(300 * kMs, Positioning::Absolute, 1100 * kMs,
+                                   Positioning::Absolute));
         VerifyPicture(graph, events.frames, size);
         if (QTest::currentTestFailed()) return;
         QTRY_COMPARE_WITH_TIMEOUT(events.Count(EC_COMPLETE), 1, 5000);
@@ -638,7 +656,8 @@ void TestMediaGraph::playsEveryFormat() {
         QVERIFY2(HeardTone(heard, kClipHz, 600), qPrintable(Heard(heard)));
     } else {
         graph.SetSeamlessRepeat(true, 300 * kMs);
-        QVERIFY(graph.SetPositions(300 * kMs, Positioning::Absolute, 800 * kMs, Positioning::Absolute));
+        QVERIFY(
+            graph.SetPositions(300 * kMs, Positioning::Absolute, 800 * kMs, Positioning::Absolute));
         QVERIFY(graph.Run());
         QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) >= 2, 5000);
         // The sound goes on into the third pass, and so does the picture.
@@ -653,6 +672,69 @@ void TestMediaGraph::playsEveryFormat() {
     }
 }
 
+void TestMediaGraph::rangeWithoutPictureKeepsPlaying_data() {
+    QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<Way>("way");
+    for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
+        const FormatCase& format = kFormats[i];
+        if (format.format != MediaFormat::Ogg && format.format != MediaFormat::Mp4) continue;
+        QTest::addRow("%s one-way", format.name) << i << Way::OneWay;
+        QTest::addRow("%s repeat", format.name) << i << Way::Repeat;
+    }
+}
+
+// A range that lies before the first picture, set while the file plays: the
+// video sink gets nothing in it, and the sound must neither wait for it nor
+// lose its end.
+void TestMediaGraph::rangeWithoutPictureKeepsPlaying() {
+    QFETCH(int, formatIndex);
+    QFETCH(Way, way);
+    const FormatCase& format = kFormats[formatIndex];
+    const QString path =
+        MakeMedia(format.format, m_dir.filePath(QStringLiteral("late")),
+                  QStringLiteral("clip.") + QLatin1String(format.extension), {.pictureFrom = 0.6});
+    QVERIFY(!path.isEmpty());
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(path));
+    QVERIFY(graph.Run());
+    QTRY_VERIFY(Current(graph) > 100 * kMs);
+    graph.SetSeamlessRepeat(way == Way::Repeat, 50 * kMs);
+    QVERIFY(graph.SetPositions(50 * kMs, Positioning::Absolute, 400 * kMs, Positioning::Absolute));
+    if (way == Way::OneWay) {
+        QTRY_COMPARE_WITH_TIMEOUT(events.Count(EC_COMPLETE), 1, 5000);
+        QCOMPARE(Current(graph), 400 * kMs);
+        const std::vector<float> heard = tap.Samples();
+        QVERIFY2(HeardTone(heard, kClipHz, 250), qPrintable(Heard(heard)));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) >= 2, 5000);
+        const size_t rendered = tap.RenderedSamples();
+        QTRY_VERIFY_WITH_TIMEOUT(tap.RenderedSamples() > rendered + AudioTap::kRate / 2, 5000);
+        const std::vector<float> heard = Tail(tap.Samples(), 300);
+        QVERIFY2(HeardTone(heard, kClipHz, 150), qPrintable(Heard(heard)));
+        QCOMPARE(events.Count(EC_COMPLETE), 0);
+    }
+}
+
+// A WMV as asfmux writes libav's pictures unless they are moved to running
+// time: its pictures lie 1000 hours after its sound, so no picture is ever
+// decoded, yet the stream declares its size, and the sound plays.
+void TestMediaGraph::declaredPictureSizeWithoutAPicture() {
+    const QString path = MakeMedia(MediaFormat::Wmv, m_dir.filePath(QStringLiteral("asmuxed")),
+                                   QStringLiteral("clip.wmv"), {.picturesAsEncoded = true});
+    QVERIFY(!path.isEmpty());
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(path));
+    QCOMPARE(graph.NativeVideoSize(), kClipSize);
+    QVERIFY(graph.Run());
+    QTRY_COMPARE_WITH_TIMEOUT(events.Count(EC_COMPLETE), 1, 5000);
+    const std::vector<float> heard = tap.Samples();
+    QVERIFY2(HeardTone(heard, kClipHz, 1000), qPrintable(Heard(heard)));
+}
+
 void TestMediaGraph::truncatedWhilePlayingEnds_data() {
     QTest::addColumn<int>("formatIndex");
     for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
@@ -665,7 +747,8 @@ void TestMediaGraph::truncatedWhilePlayingEnds_data() {
 void TestMediaGraph::truncatedWhilePlayingEnds() {
     QFETCH(int, formatIndex);
     const FormatCase& format = kFormats[formatIndex];
-    const QString path = m_dir.filePath(QStringLiteral("cut/clip.") + QLatin1String(format.extension));
+    const QString path =
+        m_dir.filePath(QStringLiteral("cut/clip.") + QLatin1String(format.extension));
     QDir().mkpath(QFileInfo(path).path());
     QFile::remove(path);
     QVERIFY(QFile::copy(Clip(format), path));
@@ -676,8 +759,10 @@ void TestMediaGraph::truncatedWhilePlayingEnds() {
         QVERIFY(graph.Run());
         QTRY_VERIFY(Current(graph) > 200 * kMs);
         QVERIFY(QFile::resize(path, QFileInfo(path).size() / 10));
-        QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_COMPLETE) + events.Count(EC_ERRORABORT) > 0, 10000);
-        qInfo("%s: %s", format.name, events.codes.contains(EC_ERRORABORT) ? "EC_ERRORABORT" : "EC_COMPLETE");
+        QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_COMPLETE) + events.Count(EC_ERRORABORT) > 0,
+                                 10000);
+        qInfo("%s: %s", format.name,
+              events.codes.contains(EC_ERRORABORT) ? "EC_ERRORABORT" : "EC_COMPLETE");
     }
     MediaGraph graph(AudioOutput::Null);
     EventSink events(graph);

@@ -8,9 +8,9 @@ namespace {
 // flush stops that thread before FLUSH_STOP arrives).
 struct PassJoiner {
     bool haveSegment = false;
-    GstSegment sent;  // the segment in force downstream
-    GstSegment pass;  // the current pass as it came from upstream
-    GstClockTimeDiff shift = 0;  // added to the timestamps of the current pass
+    GstSegment sent;            // the segment in force downstream
+    GstSegment pass;            // the current pass as it came from upstream
+    GstClockTimeDiff shift = 0; // added to the timestamps of the current pass
     GstAudioInfo audio;
     bool haveAudio = false;
 };
@@ -124,12 +124,12 @@ GstElementPtr MakeAudioFilter() {
     GstPadPtr outSrc(gst_element_get_static_pad(out, "src"));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("sink", inSink.get()));
     gst_element_add_pad(bin.get(), gst_ghost_pad_new("src", outSrc.get()));
-    gst_pad_add_probe(
-        inSink.get(),
-        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
-                                     GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                     GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-        JoinPasses, new PassJoiner, [](gpointer data) { delete static_cast<PassJoiner*>(data); });
+    gst_pad_add_probe(inSink.get(),
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                   GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                   GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      JoinPasses, new PassJoiner,
+                      [](gpointer data) { delete static_cast<PassJoiner*>(data); });
     return bin;
 }
 

@@ -41,8 +41,12 @@ constexpr long kSilentVolume = -10000;
 // subtitles nor a visualisation for audio-only files.
 constexpr guint kPlayFlags = (1u << 0) | (1u << 1) | (1u << 4);
 
-gint64 ToNanoseconds(MediaTime time) { return time * 100; }
-MediaTime FromNanoseconds(gint64 nanoseconds) { return nanoseconds / 100; }
+gint64 ToNanoseconds(MediaTime time) {
+    return time * 100;
+}
+MediaTime FromNanoseconds(gint64 nanoseconds) {
+    return nanoseconds / 100;
+}
 
 // What GStreamer's threads may touch: the bus messages we act on, queued for
 // the user-interface thread, and the receiver of the notification.
@@ -57,7 +61,7 @@ struct Posted {
 };
 
 class Inbox {
-public:
+  public:
     void SetReceiver(QObject* receiver, AppMessage message, LPARAM instance) {
         std::lock_guard lock(m_mutex);
         m_receiver = receiver;
@@ -108,7 +112,7 @@ public:
         return found;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::deque<Posted> m_messages;
@@ -143,11 +147,14 @@ GstPadProbeReturn OnSinkFlushed(GstPad*, GstPadProbeInfo* info, gpointer inbox) 
 
 void CountFlushes(GstElement* sink, Inbox& inbox) {
     GstPadPtr pad(gst_element_get_static_pad(sink, "sink"));
-    if (pad) gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_FLUSH, OnSinkFlushed, &inbox, nullptr);
+    if (pad)
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_FLUSH, OnSinkFlushed, &inbox,
+                          nullptr);
 }
 
 void EmptyBus(GstBus* bus) {
-    while (GstMessage* message = gst_bus_pop(bus)) gst_message_unref(message);
+    while (GstMessage* message = gst_bus_pop(bus))
+        gst_message_unref(message);
 }
 
 // The end of a pass as the sinks see it. The demuxer ends a segment seek with
@@ -166,7 +173,7 @@ void EmptyBus(GstBus* bus) {
 // event: otherwise it never prerolls, and after a flushing seek made while
 // playing, the whole pipeline would wait in PAUSED for it.
 class PassEnds {
-public:
+  public:
     static constexpr int kSinks = 2;
 
     void Watch(int sink, GstElement* element) {
@@ -174,9 +181,9 @@ public:
         if (!pad) return;
         m_probes[sink] = {this, sink};
         gst_pad_add_probe(pad.get(),
-                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
-                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          static_cast<GstPadProbeType>(
+                              GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                              GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
                           OnSinkData, &m_probes[sink], nullptr);
     }
 
@@ -235,7 +242,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Sink {
         int passesDone = 0;
         bool fed = false;   // a buffer or gap since the last flush
@@ -296,7 +303,7 @@ private:
     }
 
     std::mutex m_mutex;
-    int m_passes = 1;     // passes started since the last flushing seek
+    int m_passes = 1;      // passes started since the last flushing seek
     bool m_ending = false; // the current pass is the last
     bool m_armed = false;
     bool m_joinable = true;
@@ -314,14 +321,15 @@ private:
 // Its seeks that do not flush keep the data it has read ahead and its streams'
 // last answers, so every pass of a repeat starts with a flush instead.
 class StopAtDemuxer {
-public:
+  public:
     static void AttachTo(GstElement* demuxer) {
-        g_signal_connect_data(demuxer, "pad-added", G_CALLBACK(OnPadAdded), new StopAtDemuxer,
-                              [](gpointer data, GClosure*) { delete static_cast<StopAtDemuxer*>(data); },
-                              GConnectFlags{});
+        g_signal_connect_data(
+            demuxer, "pad-added", G_CALLBACK(OnPadAdded), new StopAtDemuxer,
+            [](gpointer data, GClosure*) { delete static_cast<StopAtDemuxer*>(data); },
+            GConnectFlags{});
     }
 
-private:
+  private:
     struct Stream {
         StopAtDemuxer* owner = nullptr;
         GstSegment segment{};
@@ -334,11 +342,11 @@ private:
         stream->owner = static_cast<StopAtDemuxer*>(data);
         gst_segment_init(&stream->segment, GST_FORMAT_TIME);
         gst_pad_add_probe(pad,
-                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
-                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH |
-                                                       GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
-                          OnStreamData, stream, [](gpointer data) { delete static_cast<Stream*>(data); });
+                          static_cast<GstPadProbeType>(
+                              GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                              GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
+                          OnStreamData, stream,
+                          [](gpointer data) { delete static_cast<Stream*>(data); });
     }
 
     static GstPadProbeReturn OnStreamData(GstPad*, GstPadProbeInfo* info, gpointer data) {
@@ -347,8 +355,9 @@ private:
         if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
             GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
             const GstClockTime stop = stream.segment.stop;
-            if (!stream.atStop && GST_CLOCK_TIME_IS_VALID(stop) && GST_BUFFER_PTS_IS_VALID(buffer) &&
-                GST_BUFFER_PTS(buffer) >= stop && stream.segment.rate > 0) {
+            if (!stream.atStop && GST_CLOCK_TIME_IS_VALID(stop) &&
+                GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_PTS(buffer) >= stop &&
+                stream.segment.rate > 0) {
                 stream.atStop = true;
             }
             if (!stream.atStop) return GST_PAD_PROBE_OK;
@@ -367,13 +376,15 @@ private:
             GstSeekType stopType;
             gint64 start;
             gint64 stop;
-            gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+            gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType,
+                                 &stop);
             if (format != GST_FORMAT_TIME) break;
             {
                 std::lock_guard lock(owner.m_mutex);
                 if (stopType == GST_SEEK_TYPE_SET) owner.m_stop = stop;
             }
-            GstEvent* unbounded = gst_event_new_seek(rate, format, flags, startType, start, GST_SEEK_TYPE_SET, -1);
+            GstEvent* unbounded =
+                gst_event_new_seek(rate, format, flags, startType, start, GST_SEEK_TYPE_SET, -1);
             gst_event_set_seqnum(unbounded, gst_event_get_seqnum(event));
             gst_event_unref(event);
             GST_PAD_PROBE_INFO_DATA(info) = unbounded;
@@ -391,7 +402,8 @@ private:
                 stop = owner.m_stop;
             }
             if (stop < 0 || stream.segment.format != GST_FORMAT_TIME) break;
-            stream.segment.stop = gst_segment_position_from_stream_time(&stream.segment, GST_FORMAT_TIME, stop);
+            stream.segment.stop =
+                gst_segment_position_from_stream_time(&stream.segment, GST_FORMAT_TIME, stop);
             GstEvent* bounded = gst_event_new_segment(&stream.segment);
             gst_event_set_seqnum(bounded, gst_event_get_seqnum(event));
             gst_event_unref(event);
@@ -418,7 +430,7 @@ void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer passEnds
 
 // The newest decoded picture, handed over by the video sink's thread.
 class FrameSlot {
-public:
+  public:
     void SetReceiver(QObject* receiver) {
         std::lock_guard lock(m_mutex);
         m_receiver = receiver;
@@ -465,7 +477,7 @@ public:
         return copy;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     GstSamplePtr m_sample;
     QSize m_size{0, 0};
@@ -473,12 +485,14 @@ private:
 };
 
 GstFlowReturn OnNewSample(GstAppSink* sink, gpointer slot) {
-    if (GstSample* sample = gst_app_sink_pull_sample(sink)) static_cast<FrameSlot*>(slot)->Store(sample);
+    if (GstSample* sample = gst_app_sink_pull_sample(sink))
+        static_cast<FrameSlot*>(slot)->Store(sample);
     return GST_FLOW_OK;
 }
 
 GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer slot) {
-    if (GstSample* sample = gst_app_sink_pull_preroll(sink)) static_cast<FrameSlot*>(slot)->Store(sample);
+    if (GstSample* sample = gst_app_sink_pull_preroll(sink))
+        static_cast<FrameSlot*>(slot)->Store(sample);
     return GST_FLOW_OK;
 }
 
@@ -486,9 +500,8 @@ GstElementPtr MakeVideoSink(FrameSlot& slot) {
     GstElementPtr sink = MakeElement("appsink");
     if (!sink) return {};
     // QImage::Format_RGB32 is 0xffRRGGBB in native order.
-    GstCapsPtr caps(gst_caps_from_string(Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-                                             ? "video/x-raw,format=BGRx"
-                                             : "video/x-raw,format=xRGB"));
+    GstCapsPtr caps(gst_caps_from_string(
+        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "video/x-raw,format=BGRx" : "video/x-raw,format=xRGB"));
     g_object_set(sink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE, "sync", TRUE,
                  "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
@@ -518,18 +531,42 @@ GstPadProbeReturn OnVideoCaps(GstPad*, GstPadProbeInfo* info, gpointer slot) {
 // preroll without them (on a GAP or an EOS of a stream that starts later).
 void WatchVideoCaps(GstElement* videoSink, FrameSlot& slot) {
     GstPadPtr pad(gst_element_get_static_pad(videoSink, "sink"));
-    if (pad) gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnVideoCaps, &slot, nullptr);
+    if (pad)
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnVideoCaps, &slot,
+                          nullptr);
 }
 
-// The size of the decoded video stream as playbin's stream selector has it,
-// for when the sink has not been given caps by the end of the preroll.
-QSize DecodedVideoSize(GstElement* playbin) {
+// The picture size that the video stream declares, decoded or not: the first
+// caps with a width and a height on the way up from playbin's video selector
+// to the input of the decoder, for when the sink has had no caps by the end of
+// the preroll (its stream had no data within reach: a decoder only has output
+// caps once it has decoded a picture).
+QSize DeclaredVideoSize(GstElement* playbin) {
     GstPad* rawPad = nullptr;
     g_signal_emit_by_name(playbin, "get-video-pad", 0, &rawPad);
     GstPadPtr pad(rawPad);
-    if (!pad) return {0, 0};
-    GstCapsPtr caps(gst_pad_get_current_caps(pad.get()));
-    return SizeOf(caps.get());
+    for (int step = 0; pad && step < 16; ++step) {
+        GstCapsPtr caps(gst_pad_get_current_caps(pad.get()));
+        const GstStructure* format = caps && !gst_caps_is_empty(caps.get())
+                                         ? gst_caps_get_structure(caps.get(), 0)
+                                         : nullptr;
+        gint width = 0;
+        gint height = 0;
+        if (format && gst_structure_get_int(format, "width", &width) &&
+            gst_structure_get_int(format, "height", &height) && width > 0 && height > 0) {
+            return {width, height};
+        }
+        GstPad* next = nullptr;
+        if (GST_PAD_IS_SINK(pad.get())) {
+            next = gst_pad_get_peer(pad.get());
+        } else if (GST_IS_GHOST_PAD(pad.get())) {
+            next = gst_ghost_pad_get_target(GST_GHOST_PAD(pad.get()));
+        } else if (GstElementPtr element{gst_pad_get_parent_element(pad.get())}) {
+            next = gst_element_get_static_pad(element.get(), "sink");
+        }
+        pad.reset(next);
+    }
+    return {0, 0};
 }
 
 // An MP3 without a Xing or Info header tells its length only once it has
@@ -545,7 +582,8 @@ gint64 DurationFromBitrate(GstElement* playbin, qint64 fileBytes) {
     }
     gst_tag_list_unref(rawTags);
     if (bitrate == 0) return 0;
-    return static_cast<gint64>(gst_util_uint64_scale(static_cast<guint64>(fileBytes) * 8, GST_SECOND, bitrate));
+    return static_cast<gint64>(
+        gst_util_uint64_scale(static_cast<guint64>(fileBytes) * 8, GST_SECOND, bitrate));
 }
 
 } // namespace
@@ -562,10 +600,10 @@ struct OpenFileState {
     MediaTime m_stop = 0;
     double m_rate = 1.0;
 
-    std::optional<MediaTime> m_seekTarget;      // reported until the seek has prerolled
-    bool m_completed = false;                   // rests at the stop position
-    bool m_passJoined = false;                  // a repeat without flush since the last seek
-    quint64 m_currentFlushes = 0;               // ends of passes posted before are stale
+    std::optional<MediaTime> m_seekTarget; // reported until the seek has prerolled
+    bool m_completed = false;              // rests at the stop position
+    bool m_passJoined = false;             // a repeat without flush since the last seek
+    quint64 m_currentFlushes = 0;          // ends of passes posted before are stale
     MediaTime m_lastPosition = 0;
 };
 
@@ -598,8 +636,8 @@ bool MediaGraph::Impl::Render(const QString& path) {
     const QFileInfo file(path);
     if (!file.isFile()) return false;
     GError* rawError = nullptr;
-    GCharPtr uri(gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(),
-                                     &rawError));
+    GCharPtr uri(
+        gst_filename_to_uri(QFile::encodeName(file.absoluteFilePath()).constData(), &rawError));
     GErrorPtr error(rawError);
     if (!uri) return false;
 
@@ -619,7 +657,8 @@ bool MediaGraph::Impl::Render(const QString& path) {
     m_passEnds.Watch(0, m_audioSink.get());
     m_passEnds.Watch(1, m_videoSink.get());
     WatchVideoCaps(m_videoSink.get(), m_frames);
-    g_signal_connect(m_playbin.get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded), &m_passEnds);
+    g_signal_connect(m_playbin.get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded),
+                     &m_passEnds);
     m_bus.reset(gst_element_get_bus(m_playbin.get()));
     gst_bus_set_sync_handler(m_bus.get(), OnBusMessage, &m_inbox, nullptr);
 
@@ -645,7 +684,8 @@ bool MediaGraph::Impl::Render(const QString& path) {
         return false;
     }
     m_hasAudio = audioStreams > 0;
-    if (videoStreams > 0 && m_frames.Size().isEmpty()) m_frames.SetSize(DecodedVideoSize(m_playbin.get()));
+    if (videoStreams > 0 && m_frames.Size().isEmpty())
+        m_frames.SetSize(DeclaredVideoSize(m_playbin.get()));
     m_duration = FromNanoseconds(duration);
     m_stop = m_duration;
     return true;
@@ -702,8 +742,7 @@ MediaTime MediaGraph::Impl::Position() {
     if (m_seekTarget) {
         GstState state;
         GstState pending;
-        if (gst_element_get_state(m_playbin.get(), &state, &pending, 0) ==
-            GST_STATE_CHANGE_ASYNC) {
+        if (gst_element_get_state(m_playbin.get(), &state, &pending, 0) == GST_STATE_CHANGE_ASYNC) {
             return *m_seekTarget;
         }
         m_seekTarget.reset();
@@ -756,7 +795,8 @@ void MediaGraph::Impl::Drain() {
                 break;
             }
             if (m_passEnds.Continue()) {
-                QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                QueueSeek(m_rate,
+                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
                           m_repeatFrom, m_stop);
                 m_passJoined = true;
             } else {
@@ -783,18 +823,18 @@ MediaGraph::MediaGraph(AudioOutput output) : m_impl(std::make_unique<Impl>(outpu
 
 MediaGraph::~MediaGraph() = default;
 
-bool MediaGraph::RenderFile(const QString& path) { return m_impl->Render(path); }
+bool MediaGraph::RenderFile(const QString& path) {
+    return m_impl->Render(path);
+}
 
 bool MediaGraph::Run() {
-    return m_impl->m_playbin &&
-           gst_element_set_state(m_impl->m_playbin.get(), GST_STATE_PLAYING) !=
-               GST_STATE_CHANGE_FAILURE;
+    return m_impl->m_playbin && gst_element_set_state(m_impl->m_playbin.get(), GST_STATE_PLAYING) !=
+                                    GST_STATE_CHANGE_FAILURE;
 }
 
 bool MediaGraph::Stop() {
-    return m_impl->m_playbin &&
-           gst_element_set_state(m_impl->m_playbin.get(), GST_STATE_PAUSED) !=
-               GST_STATE_CHANGE_FAILURE;
+    return m_impl->m_playbin && gst_element_set_state(m_impl->m_playbin.get(), GST_STATE_PAUSED) !=
+                                    GST_STATE_CHANGE_FAILURE;
 }
 
 std::optional<MediaTime> MediaGraph::GetDuration() const {
@@ -814,9 +854,9 @@ bool MediaGraph::SetPositions(MediaTime current, Positioning currentFlags, Media
     Impl& impl = *m_impl;
     if (!impl.m_playbin) return false;
     if (currentFlags == Positioning::None && stopFlags == Positioning::None) return true;
-    const MediaTime from =
-        currentFlags == Positioning::Absolute ? current : impl.Position();
-    if (stopFlags == Positioning::Absolute) impl.m_stop = std::clamp<MediaTime>(stop, 0, impl.m_duration);
+    const MediaTime from = currentFlags == Positioning::Absolute ? current : impl.Position();
+    if (stopFlags == Positioning::Absolute)
+        impl.m_stop = std::clamp<MediaTime>(stop, 0, impl.m_duration);
     return impl.Seek(from);
 }
 
@@ -830,12 +870,11 @@ bool MediaGraph::SetRate(double rate) {
 
 bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
     if (!m_impl->m_playbin) return false;
-    const double linear =
-        hundredthsOfDecibel <= kSilentVolume
-            ? 0.0
-            : gst_stream_volume_convert_volume(GST_STREAM_VOLUME_FORMAT_DB,
-                                               GST_STREAM_VOLUME_FORMAT_LINEAR,
-                                               std::min(hundredthsOfDecibel, 0L) / 100.0);
+    const double linear = hundredthsOfDecibel <= kSilentVolume
+                              ? 0.0
+                              : gst_stream_volume_convert_volume(
+                                    GST_STREAM_VOLUME_FORMAT_DB, GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                    std::min(hundredthsOfDecibel, 0L) / 100.0);
     g_object_set(m_impl->m_playbin.get(), "volume", linear, nullptr);
     return true;
 }
@@ -864,6 +903,10 @@ QSize MediaGraph::NativeVideoSize() const {
     return m_impl->m_playbin ? m_impl->m_frames.Size() : QSize(0, 0);
 }
 
-QImage MediaGraph::CurrentVideoFrame() const { return m_impl->m_frames.Image(); }
+QImage MediaGraph::CurrentVideoFrame() const {
+    return m_impl->m_frames.Image();
+}
 
-void MediaGraph::SetVideoFrameReceiver(QObject* receiver) { m_impl->m_frames.SetReceiver(receiver); }
+void MediaGraph::SetVideoFrameReceiver(QObject* receiver) {
+    m_impl->m_frames.SetReceiver(receiver);
+}

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-
 enum class Positioning { None = 0, Absolute = 1 };
 
 // The stream has played to its stop position.
@@ -34,7 +33,8 @@ struct MediaEvent {
 };
 
 enum class AudioOutput {
-    SoundServer, // the desktop's sound server; a null sink with the same timing when it cannot be reached
+    SoundServer, // the desktop's sound server; a null sink with the same timing when it cannot be
+                 // reached
     Null,        // a clock-synchronised null sink (tests, machines without sound)
 };
 // SoundServer, unless the environment variable TALVANE_AUDIO_SINK is "null".
@@ -44,7 +44,7 @@ AudioOutput DefaultAudioOutput();
 inline constexpr QEvent::Type kVideoFrameReady = static_cast<QEvent::Type>(WM_APP + 0x1001);
 
 class MediaGraph {
-public:
+  public:
     explicit MediaGraph(AudioOutput output = DefaultAudioOutput());
     ~MediaGraph();
     MediaGraph(const MediaGraph&) = delete;
@@ -61,7 +61,8 @@ public:
     std::optional<MediaTime> GetDuration() const;
     bool GetPositions(MediaTime& current, MediaTime& stop) const;
     // Each position either absolute or left unchanged; playback ends at the stop position.
-    bool SetPositions(MediaTime current, Positioning currentFlags, MediaTime stop, Positioning stopFlags);
+    bool SetPositions(MediaTime current, Positioning currentFlags, MediaTime stop,
+                      Positioning stopFlags);
     // 0.5 to 2.0; the pitch of a voice is kept.
     bool SetRate(double rate);
     // 0 full volume, -5000 = -50 dB, -10000 silent.
@@ -84,7 +85,7 @@ public:
     // kVideoFrameReady is posted to `receiver` for every new picture.
     void SetVideoFrameReceiver(QObject* receiver);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -25,8 +25,10 @@ GstPadProbeReturn ToRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* segment = static_cast<GstSegment*>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-        GST_BUFFER_PTS(buffer) = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-        GST_BUFFER_DTS(buffer) = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer));
+        GST_BUFFER_PTS(buffer) =
+            gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        GST_BUFFER_DTS(buffer) =
+            gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_DTS(buffer));
         GST_PAD_PROBE_INFO_DATA(info) = buffer;
         return GST_PAD_PROBE_OK;
     }
@@ -42,9 +44,9 @@ GstPadProbeReturn ToRunningTime(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
-// Runs a `... ! filesink name=out` pipeline to its end, writing `path`. The
-// output of an element named `restamp` is moved to running time first.
-QString Encode(const QString& description, const QString& path) {
+// Runs a `... ! filesink name=out` pipeline to its end, writing `path`. When
+// `restamp`, the output of an element named `restamp` is moved to running time.
+QString Encode(const QString& description, const QString& path, bool restamp = true) {
     EnsureGstInitialised();
     GError* rawError = nullptr;
     GstElementPtr pipeline(gst_parse_launch(description.toUtf8().constData(), &rawError));
@@ -55,19 +57,23 @@ QString Encode(const QString& description, const QString& path) {
     }
     GstElementPtr out(gst_bin_get_by_name(GST_BIN(pipeline.get()), "out"));
     g_object_set(out.get(), "location", QFile::encodeName(path).constData(), nullptr);
-    if (GstElementPtr restamp{gst_bin_get_by_name(GST_BIN(pipeline.get()), "restamp")}) {
-        GstPadPtr pad(gst_element_get_static_pad(restamp.get(), "src"));
+    GstElementPtr encoder(restamp ? gst_bin_get_by_name(GST_BIN(pipeline.get()), "restamp")
+                                  : nullptr);
+    if (encoder) {
+        GstPadPtr pad(gst_element_get_static_pad(encoder.get(), "src"));
         auto* segment = gst_segment_new();
         gst_segment_init(segment, GST_FORMAT_TIME);
         gst_pad_add_probe(pad.get(),
                           static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
                                                        GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                          ToRunningTime, segment, [](gpointer data) { gst_segment_free(static_cast<GstSegment*>(data)); });
+                          ToRunningTime, segment,
+                          [](gpointer data) { gst_segment_free(static_cast<GstSegment*>(data)); });
     }
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     GstBusPtr bus(gst_element_get_bus(pipeline.get()));
     GstMessagePtr message(gst_bus_timed_pop_filtered(
-        bus.get(), kEncodeTimeout, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        bus.get(), kEncodeTimeout,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     if (!message || GST_MESSAGE_TYPE(message.get()) != GST_MESSAGE_EOS) {
         qWarning("media fixture: encoding %s failed", qPrintable(path));
@@ -86,12 +92,13 @@ QString Tone(double seconds, int hz) {
         .arg(kToneRate);
 }
 
-QString TestCard(double seconds, QSize size) {
-    return QStringLiteral("videotestsrc pattern=smpte num-buffers=%1 "
-                          "! video/x-raw,format=I420,width=%2,height=%3,framerate=25/1")
-        .arg(std::lround(seconds * 25))
-        .arg(size.width())
-        .arg(size.height());
+QString TestCard(const ClipShape& shape) {
+    return QStringLiteral("videotestsrc pattern=smpte num-buffers=%1 timestamp-offset=%2 "
+                          "! video/x-raw,format=I420,width=%3,height=%4,framerate=25/1")
+        .arg(std::lround((shape.seconds - shape.pictureFrom) * 25))
+        .arg(std::llround(shape.pictureFrom * GST_SECOND))
+        .arg(shape.size.width())
+        .arg(shape.size.height());
 }
 
 QString Target(const QString& dir, const QString& name) {
@@ -105,7 +112,7 @@ struct Recipe {
     MediaFormat format;
     std::vector<const char*> video; // none: sound only
     std::vector<const char*> audio;
-    const char* muxer;              // null: the audio chain writes the file itself
+    const char* muxer; // null: the audio chain writes the file itself
 };
 
 const std::vector<Recipe>& Recipes() {
@@ -148,7 +155,9 @@ QString Available(const std::vector<const char*>& chains) {
 
 } // namespace
 
-bool HasPicture(MediaFormat format) { return !RecipeOf(format).video.empty(); }
+bool HasPicture(MediaFormat format) {
+    return !RecipeOf(format).video.empty();
+}
 
 QString MediaRecipe(MediaFormat format) {
     const Recipe& recipe = RecipeOf(format);
@@ -159,8 +168,8 @@ QString MediaRecipe(MediaFormat format) {
     return parts.join(QStringLiteral(", "));
 }
 
-QString MakeMedia(MediaFormat format, const QString& dir, const QString& name, double seconds, int hz,
-                  QSize size) {
+QString MakeMedia(MediaFormat format, const QString& dir, const QString& name,
+                  const ClipShape& shape) {
     const Recipe& recipe = RecipeOf(format);
     const QString audio = Available(recipe.audio);
     const QString video = HasPicture(format) ? Available(recipe.video) : QString();
@@ -168,23 +177,27 @@ QString MakeMedia(MediaFormat format, const QString& dir, const QString& name, d
         qWarning("media fixture: no encoder for %s", qPrintable(name));
         return {};
     }
+    const QString tone = Tone(shape.seconds, shape.hz);
     QString description;
     if (!recipe.muxer) {
-        description = QStringLiteral("%1 ! audioconvert ! %2 ! filesink name=out").arg(Tone(seconds, hz), audio);
+        description = QStringLiteral("%1 ! audioconvert ! %2 ! filesink name=out").arg(tone, audio);
     } else {
-        if (!video.isEmpty()) description += QStringLiteral("%1 ! %2 ! queue ! mux. ").arg(TestCard(seconds, size), video);
-        description += QStringLiteral("%1 ! audioconvert ! %2 ! queue ! mux. %3 name=mux ! filesink name=out")
-                           .arg(Tone(seconds, hz), audio, QString::fromLatin1(recipe.muxer));
+        if (!video.isEmpty()) {
+            description += QStringLiteral("%1 ! %2 ! queue ! mux. ").arg(TestCard(shape), video);
+        }
+        description +=
+            QStringLiteral("%1 ! audioconvert ! %2 ! queue ! mux. %3 name=mux ! filesink name=out")
+                .arg(tone, audio, QString::fromLatin1(recipe.muxer));
     }
-    return Encode(description, Target(dir, name));
+    return Encode(description, Target(dir, name), !shape.picturesAsEncoded);
 }
 
 QString MakeToneWav(const QString& dir, const QString& name, double seconds, int hz) {
-    return MakeMedia(MediaFormat::Wav, dir, name, seconds, hz);
+    return MakeMedia(MediaFormat::Wav, dir, name, {.seconds = seconds, .hz = hz});
 }
 
 QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int hz) {
-    return MakeMedia(MediaFormat::Mp3, dir, name, seconds, hz);
+    return MakeMedia(MediaFormat::Mp3, dir, name, {.seconds = seconds, .hz = hz});
 }
 
 struct AudioTap::State {
@@ -256,8 +269,8 @@ AudioTap::AudioTap() : m_state(std::make_unique<State>()) {
                            "rate=%1 ! fakesink name=tap sync=true signal-handoffs=true "
                            "enable-last-sample=false")
                 .arg(kRate);
-        GstElement* bin = gst_parse_bin_from_description(description.toUtf8().constData(), TRUE,
-                                                         nullptr);
+        GstElement* bin =
+            gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, nullptr);
         GstElementPtr sink(gst_bin_get_by_name(GST_BIN(bin), "tap"));
         GstPadPtr pad(gst_element_get_static_pad(sink.get(), "sink"));
         gst_pad_add_probe(pad.get(),
@@ -269,7 +282,9 @@ AudioTap::AudioTap() : m_state(std::make_unique<State>()) {
     });
 }
 
-AudioTap::~AudioTap() { SetNullAudioSinkFactory({}); }
+AudioTap::~AudioTap() {
+    SetNullAudioSinkFactory({});
+}
 
 std::vector<float> AudioTap::Samples() const {
     std::lock_guard lock(m_state->mutex);

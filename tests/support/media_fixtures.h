@@ -25,12 +25,22 @@ bool HasPicture(MediaFormat format);
 // The encoders and the muxer that MakeMedia uses for the format on this machine.
 QString MediaRecipe(MediaFormat format);
 
+// What a made clip holds besides its format.
+struct ClipShape {
+    double seconds = 1.5;
+    int hz = 440;             // the sound: a sine at hz, mono 44.1 kHz, at half of full scale
+    QSize size{160, 120};     // the picture: a test card at 25 frames a second, left bar light grey
+    double pictureFrom = 0.0; // the picture begins this long after the sound
+    // ASF only: the pictures keep the timestamps that libav's encoder gives
+    // them, 1000 hours on, as asfmux writes them unless they are moved to
+    // running time. No player shows such a picture; the sound plays.
+    bool picturesAsEncoded = false;
+};
+
 // Writes <dir>/<name> (the name as given, extension included) and returns its
-// path, or an empty string when no encoder could make it. The sound is a sine
-// at `hz`, mono 44.1 kHz, at half of full scale; a picture is a test card at 25
-// frames a second whose left bar is light grey.
-QString MakeMedia(MediaFormat format, const QString& dir, const QString& name, double seconds,
-                  int hz = 440, QSize size = QSize(160, 120));
+// path, or an empty string when no encoder could make it.
+QString MakeMedia(MediaFormat format, const QString& dir, const QString& name,
+                  const ClipShape& shape = {});
 QString MakeToneWav(const QString& dir, const QString& name, double seconds, int hz = 440);
 QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int hz = 440);
 
@@ -41,7 +51,7 @@ QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int
 // follows it directly, any other goes to its running time and the silence
 // before it stays in the record as zeros. A flushing seek starts a new record.
 class AudioTap {
-public:
+  public:
     static constexpr int kRate = 44100;
 
     AudioTap();
@@ -57,7 +67,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::unique_ptr<State> m_state;
 };
 
