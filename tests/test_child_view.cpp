@@ -34,6 +34,21 @@ class FrameRecorder : public QObject {
     }
 };
 
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+  public:
+    PaintCounter(QWidget* widget, int& count) : m_count(count) { widget->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++m_count;
+        return false;
+    }
+
+  private:
+    int& m_count;
+};
+
 bool IsGreyish(QColor colour) {
     return qAbs(colour.red() - colour.green()) < 12 && qAbs(colour.green() - colour.blue()) < 12;
 }
@@ -223,6 +238,20 @@ class TestChildView : public QObject {
         SendAppMessage(m_view, WM_APP_RANGE_INDICATOR, 0);
         QVERIFY(!m_view->HasRangeListIndicator());
         QVERIFY(IsGreyish(Picture().pixelColor(disc)));
+    }
+
+    void aTickThatChangesNoPixelPaintsNothing() {
+        OpenMedium();
+        m_view->UpdatePosition(kMinute);
+        QCoreApplication::processEvents();
+        int paints = 0;
+        PaintCounter counter(m_view, paints);
+        m_view->UpdatePosition(kMinute + 1000); // the same second, the same pixel of the bar
+        QCoreApplication::processEvents();
+        QCOMPARE(paints, 0);
+        m_view->UpdatePosition(kMinute + kMinute / 2); // a new readout and a new marker place
+        QTRY_VERIFY(paints > 0);
+        QCOMPARE(m_view->Bar().TimeText(), QStringView(u"01 : 30 / 80 : 00"));
     }
 
     void indicatorsFollowTheOpenedMedium() {

@@ -117,12 +117,18 @@ void CChildView::OnMediaClosed() {
     update();
 }
 
+// Nothing is drawn or sent to the screen for a tick that changes no pixel:
+// the readout moves once a second, the play marker once per pixel of the bar.
 void CChildView::UpdatePosition(MediaTime position) {
-    m_bar.SetPosition(position);
-    DrawTime();
-    update(PositionBar::TimeRect());
+    if (m_bar.SetPosition(position) || m_timeStale) {
+        DrawTime();
+        update(PositionBar::TimeRect());
+    }
     // A dragged marker follows the mouse, not the playback.
-    if (m_bar.Dragging() == DragMarker::None) RedrawBar();
+    if (m_bar.Dragging() != DragMarker::None) return;
+    const int playLeft = m_bar.MarkerLeft(DragMarker::Play);
+    m_bar.PlaceMarkers();
+    if (m_barStale || m_bar.MarkerLeft(DragMarker::Play) != playLeft) RedrawBar();
 }
 
 void CChildView::SetRange(MediaTime start, MediaTime end) {

@@ -69,9 +69,11 @@ void PositionBar::SetRange(MediaTime start, MediaTime end) {
     m_rangeEnd = end;
 }
 
-void PositionBar::SetPosition(MediaTime position) {
+bool PositionBar::SetPosition(MediaTime position) {
     m_position = position;
+    const std::array<char16_t, kMaxTimeText + 1> shown = m_timeText;
     m_timeTextLength = FormatTimeText(position, m_duration, m_timeText);
+    return m_timeText != shown;
 }
 
 int PositionBar::FormatTimeText(MediaTime position, MediaTime duration,

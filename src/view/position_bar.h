@@ -87,7 +87,8 @@ class PositionBar {
     MediaTime RangeEnd() const { return m_rangeEnd; }
 
     // Stores the position and rebuilds the time readout.
-    void SetPosition(MediaTime position);
+    // True when the readout's text changed.
+    bool SetPosition(MediaTime position);
     QStringView TimeText() const { return QStringView(m_timeText.data(), m_timeTextLength); }
     // "mm : ss / mm : ss" of the position and the duration, minutes not folded into hours.
     // Writes at most kMaxTimeText code units and returns how many.
