@@ -737,15 +737,19 @@ void TestMediaGraph::declaredPictureSizeWithoutAPicture() {
 
 void TestMediaGraph::truncatedWhilePlayingEnds_data() {
     QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<Way>("way");
     for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
-        QTest::newRow(kFormats[i].name) << i;
+        QTest::addRow("%s one-way", kFormats[i].name) << i << Way::OneWay;
+        QTest::addRow("%s repeat", kFormats[i].name) << i << Way::Repeat;
     }
 }
 
 // A file cut short on disk while it plays ends playback with an event rather
-// than leaving the graph waiting, and the next graph plays as usual.
+// than leaving the graph waiting (or repeating a range that is gone, silent,
+// without end), and the next graph plays as usual.
 void TestMediaGraph::truncatedWhilePlayingEnds() {
     QFETCH(int, formatIndex);
+    QFETCH(Way, way);
     const FormatCase& format = kFormats[formatIndex];
     const QString path =
         m_dir.filePath(QStringLiteral("cut/clip.") + QLatin1String(format.extension));
@@ -756,13 +760,16 @@ void TestMediaGraph::truncatedWhilePlayingEnds() {
         MediaGraph graph(AudioOutput::Null);
         EventSink events(graph);
         QVERIFY(graph.RenderFile(path));
+        if (way == Way::Repeat) {
+            graph.SetSeamlessRepeat(true, 500 * kMs);
+            QVERIFY(graph.SetPositions(500 * kMs, Positioning::Absolute, 1000 * kMs,
+                                       Positioning::Absolute));
+        }
         QVERIFY(graph.Run());
-        QTRY_VERIFY(Current(graph) > 200 * kMs);
+        QTRY_VERIFY(Current(graph) > (way == Way::Repeat ? 600 : 200) * kMs);
         QVERIFY(QFile::resize(path, QFileInfo(path).size() / 10));
         QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_COMPLETE) + events.Count(EC_ERRORABORT) > 0,
                                  10000);
-        qInfo("%s: %s", format.name,
-              events.codes.contains(EC_ERRORABORT) ? "EC_ERRORABORT" : "EC_COMPLETE");
     }
     MediaGraph graph(AudioOutput::Null);
     EventSink events(graph);

@@ -27,7 +27,9 @@
 #include <QFileInfo>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -194,6 +196,8 @@ class PassEnds {
         m_ending = false;
         m_joinable = true;
         m_sinks = {};
+        m_demuxed = 0;
+        m_passStart = 0;
     }
 
     void SetArmed(bool armed) {
@@ -213,11 +217,38 @@ class PassEnds {
         return m_joinable;
     }
 
+    // Counts what leaves the demuxers and parsers: a pass during which nothing
+    // did has found nothing to play (the file has been cut short under it), and
+    // is not repeated. Such passes would otherwise follow one another at once,
+    // silent, for as long as the repeat is armed.
+    void CountDemuxed(GstElement* element) {
+        GstIterator* pads = gst_element_iterate_src_pads(element);
+        gst_iterator_foreach(
+            pads,
+            [](const GValue* pad, gpointer passEnds) {
+                static_cast<PassEnds*>(passEnds)->CountDemuxed(GST_PAD(g_value_get_object(pad)));
+            },
+            this);
+        gst_iterator_free(pads);
+        g_signal_connect(element, "pad-added", G_CALLBACK(OnPadAdded), this);
+    }
+
+    bool Ending() {
+        std::lock_guard lock(m_mutex);
+        return m_ending;
+    }
+
+    bool PassWasEmpty() {
+        std::lock_guard lock(m_mutex);
+        return m_demuxed.load() == m_passStart;
+    }
+
     // Before a flushing seek: its first pass begins; `ending` when it is the last.
     void Restart(bool ending) {
         std::lock_guard lock(m_mutex);
         m_passes = 1;
         m_ending = ending;
+        m_passStart = m_demuxed.load();
     }
 
     // Reserves one more pass for a seek that queues behind the current one;
@@ -228,6 +259,7 @@ class PassEnds {
             if (sink.ended) return false;
         }
         ++m_passes;
+        m_passStart = m_demuxed.load();
         return true;
     }
 
@@ -253,6 +285,65 @@ class PassEnds {
         PassEnds* owner = nullptr;
         int sink = 0;
     };
+
+    static void OnPadAdded(GstElement*, GstPad* pad, gpointer passEnds) {
+        static_cast<PassEnds*>(passEnds)->CountDemuxed(pad);
+    }
+
+    // Counts the buffers of the pad that fall inside its segment (a parser may
+    // hand on frames from before the start of a seek, which the decoder drops).
+    // Also lets only the first end of a segment through: a demuxer that runs
+    // out of data after it has ended one (the file was cut short) ends it again,
+    // and decodebin's queue takes a second end without a segment between for
+    // being full, and blocks the demuxer, and with it every seek, for good.
+    void CountDemuxed(GstPad* pad) {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
+        auto* stream = new DemuxedStream{&m_demuxed, {}, false};
+        gst_segment_init(&stream->segment, GST_FORMAT_UNDEFINED);
+        gst_pad_add_probe(pad,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                          OnDemuxed, stream,
+                          [](gpointer data) { delete static_cast<DemuxedStream*>(data); });
+    }
+
+    // Touched only by the pad's streaming thread (a flush stops it first).
+    struct DemuxedStream {
+        std::atomic<quint64>* count;
+        GstSegment segment;
+        bool ended; // SEGMENT_DONE since the last segment
+    };
+
+    static GstPadProbeReturn OnDemuxed(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        auto& stream = *static_cast<DemuxedStream*>(data);
+        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            const GstClockTime pts = GST_BUFFER_PTS(buffer);
+            const bool inside =
+                stream.segment.format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(pts) ||
+                gst_segment_clip(&stream.segment, GST_FORMAT_TIME, pts, pts + 1, nullptr, nullptr);
+            if (inside) stream.count->fetch_add(1, std::memory_order_relaxed);
+            return GST_PAD_PROBE_OK;
+        }
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        switch (GST_EVENT_TYPE(event)) {
+        case GST_EVENT_SEGMENT:
+            gst_event_copy_segment(event, &stream.segment);
+            stream.ended = false;
+            break;
+        case GST_EVENT_FLUSH_STOP:
+            stream.ended = false;
+            break;
+        case GST_EVENT_SEGMENT_DONE:
+            if (stream.ended) return GST_PAD_PROBE_DROP;
+            stream.ended = true;
+            break;
+        default:
+            break;
+        }
+        return GST_PAD_PROBE_OK;
+    }
 
     static GstPadProbeReturn OnSinkData(GstPad*, GstPadProbeInfo* info, gpointer data) {
         const auto* probe = static_cast<Probe*>(data);
@@ -307,6 +398,8 @@ class PassEnds {
     bool m_ending = false; // the current pass is the last
     bool m_armed = false;
     bool m_joinable = true;
+    std::atomic<quint64> m_demuxed{0};
+    quint64 m_passStart = 0; // m_demuxed when the current pass began
     std::array<Sink, kSinks> m_sinks;
     std::array<Probe, kSinks> m_probes;
 };
@@ -420,11 +513,16 @@ class StopAtDemuxer {
     gint64 m_stop = -1; // stream time of the last seek's stop
 };
 
-void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer passEnds) {
+void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
+    auto& passEnds = *static_cast<PassEnds*>(data);
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && g_strcmp0(GST_OBJECT_NAME(factory), "mpegpsdemux") == 0) {
+    if (!factory) return;
+    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    if (klass && (strstr(klass, "Demux") || strstr(klass, "Parser")))
+        passEnds.CountDemuxed(element);
+    if (g_strcmp0(GST_OBJECT_NAME(factory), "mpegpsdemux") == 0) {
         StopAtDemuxer::AttachTo(element);
-        static_cast<PassEnds*>(passEnds)->SetJoinable(false);
+        passEnds.SetJoinable(false);
     }
 }
 
@@ -617,6 +715,7 @@ struct MediaGraph::Impl : OpenFileState {
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
     MediaTime Position();
     void Drain();
+    bool Settled(GstState state);
 
     AudioOutput m_output;
     Inbox m_inbox;
@@ -768,6 +867,15 @@ MediaTime MediaGraph::Impl::Position() {
     return m_lastPosition;
 }
 
+// In `state`, with no state change under way.
+bool MediaGraph::Impl::Settled(GstState state) {
+    GstState current = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    return gst_element_get_state(m_playbin.get(), &current, &pending, 0) ==
+               GST_STATE_CHANGE_SUCCESS &&
+           current == state;
+}
+
 void MediaGraph::Impl::Drain() {
     EmptyBus(m_bus.get());
     for (Posted& posted : m_inbox.Take()) {
@@ -776,8 +884,9 @@ void MediaGraph::Impl::Drain() {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
             if (stale) break;
-            if (m_repeatArmed) {
-                // A pass that began before any seek ends in EOS: start again with a flush.
+            if (m_repeatArmed && !m_passEnds.PassWasEmpty()) {
+                // A pass that began before any seek, or that could not be
+                // queued, ends in EOS: start again with a flush.
                 Seek(m_repeatFrom);
                 m_events.push_back({EC_REPEATED, 0, 0});
             } else {
@@ -787,6 +896,13 @@ void MediaGraph::Impl::Drain() {
             break;
         case GST_MESSAGE_SEGMENT_DONE:
             if (stale) break;
+            if (m_passEnds.PassWasEmpty()) {
+                // Nothing to play (the file has been cut short under the range):
+                // end at the stop, with a flush, as the end of an empty pass can
+                // stay stuck in the demuxer's queues.
+                if (!m_passEnds.Ending()) Seek(m_stop, true);
+                break;
+            }
             if (!m_repeatArmed || !m_passEnds.Joinable()) {
                 // The sinks end the pass (see PassEnds), and the EOS that follows
                 // completes it or starts it again; unless a sink has let the end
@@ -794,13 +910,16 @@ void MediaGraph::Impl::Drain() {
                 if (!m_passEnds.End()) Seek(m_stop, true);
                 break;
             }
-            if (m_passEnds.Continue()) {
+            if (Settled(GST_STATE_PLAYING) && m_passEnds.Continue()) {
                 QueueSeek(m_rate,
                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
                           m_repeatFrom, m_stop);
                 m_passJoined = true;
             } else {
-                // A sink has ended the pass already: start again with a flush.
+                // A seek that does not flush waits for the demuxer, which waits
+                // for the sinks to take what it has sent: it is made only while
+                // they play. Otherwise, or when a sink has ended the pass
+                // already, start again with a flush.
                 Seek(m_repeatFrom);
             }
             m_events.push_back({EC_REPEATED, 0, 0});
