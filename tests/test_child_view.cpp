@@ -29,7 +29,10 @@ class FrameRecorder : public QObject {
     bool event(QEvent* event) override {
         AppMessageEvent* message = AppMessageEvent::From(event);
         if (!message) return QObject::event(event);
-        sent.append({message->Message(), FractionOf(*message)});
+        const bool fraction = message->Message() == WM_APP_DRAG_PLAY_MARKER ||
+                              message->Message() == WM_APP_DRAG_START_MARKER ||
+                              message->Message() == WM_APP_DROP_END_MARKER;
+        sent.append({message->Message(), fraction ? FractionOf(*message) : 0.0});
         return true;
     }
 };
@@ -238,6 +241,22 @@ class TestChildView : public QObject {
         SendAppMessage(m_view, WM_APP_RANGE_INDICATOR, 0);
         QVERIFY(!m_view->HasRangeListIndicator());
         QVERIFY(IsGreyish(Picture().pixelColor(disc)));
+    }
+
+    void arrowKeysSkipAndStepThroughTheRanges() {
+        FrameRecorder rangeList;
+        m_view->SetRangeListReceiver(&rangeList);
+        OpenMedium();
+        for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+            QTest::keyClick(m_view, key);
+        }
+        QCOMPARE(m_frame->sent.size(), 2);
+        QCOMPARE(m_frame->sent[0].message, WM_APP_SKIP_BACK);
+        QCOMPARE(m_frame->sent[1].message, WM_APP_SKIP_FORWARD);
+        QCOMPARE(rangeList.sent.size(), 2);
+        QCOMPARE(rangeList.sent[0].message, WM_APP_PREVIOUS_RANGE);
+        QCOMPARE(rangeList.sent[1].message, WM_APP_NEXT_RANGE);
+        m_view->SetRangeListReceiver(nullptr);
     }
 
     void aTickThatChangesNoPixelPaintsNothing() {

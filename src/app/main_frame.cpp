@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "playback/video_view.h"
+#include "ranges/play_range.h"
 #include "view/child_view.h"
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
@@ -44,7 +45,8 @@ CMainFrame::CMainFrame()
       m_playback(new Playback(*this, DefaultAudioOutput())), m_view(new CChildView(this)),
       m_videoView(new CVideoView), m_autoHide(new AutoHidePanes(*this, m_view)),
       m_paneExtents(new PaneExtents(*this)), m_fileListControl(new CFileList(*m_fileList)),
-      m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
+      m_rangePane(new CPlayRange), m_looks(ReadSetting(Setting::kLooks)),
+      m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
@@ -70,6 +72,9 @@ CMainFrame::CMainFrame()
     m_videoView->SetFrameSource([this] { return m_playback->Player().CurrentVideoFrame(); });
     m_fileList->Extensions() = LoadExtensionList(DataFolderPath());
     m_fileListControl->SetFrameReceiver(this);
+    m_rangePane->SetFrameReceiver(this);
+    m_rangePane->SetMainView(m_view);
+    m_view->SetRangeListReceiver(m_rangePane);
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
@@ -126,8 +131,6 @@ void CMainFrame::BuildPanes() {
     };
     auto* favorites = new QListWidget;
     favorites->setObjectName(QStringLiteral("FavoriteList"));
-    auto* ranges = new QListWidget;
-    ranges->setObjectName(QStringLiteral("RangeListControl"));
     QDockWidget* favoritePane =
         makePane(QStringLiteral("Favorite"), favorites, Qt::RightDockWidgetArea);
     QDockWidget* fileListPane =
@@ -135,7 +138,7 @@ void CMainFrame::BuildPanes() {
     QDockWidget* videoPane =
         makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea);
     QDockWidget* rangeListPane =
-        makePane(QStringLiteral("RangeList"), ranges, Qt::LeftDockWidgetArea);
+        makePane(QStringLiteral("RangeList"), m_rangePane, Qt::LeftDockWidgetArea);
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
 }
@@ -216,6 +219,8 @@ void CMainFrame::MoveFocus(bool forward) {
     if (m_autoHide->IsAutoHidden(pane)) m_autoHide->SlideOut(pane, false);
     if (target == FocusPlace::FileList) {
         m_fileListControl->FocusCurrentFile(reason);
+    } else if (target == FocusPlace::RangeList) {
+        m_rangePane->FocusCurrentRange(reason);
     } else {
         FocusWithin(m_autoHide->Content(pane), reason);
     }
@@ -341,7 +346,8 @@ void CMainFrame::MediaOpened() {
     MediaPlayer& player = m_playback->Player();
     SetTitleFor(player.MediaPath());
     m_dictation.OnMediaOpened(player.ModelAnswerPath());
-    m_view->OnMediaOpened(player.Duration(), false, m_dictation.ModelAnswer());
+    const bool hasRanges = m_rangePane->Ranges().LoadRangeFile(player.RangeFilePath());
+    m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     player.Graph().SetVideoFrameReceiver(m_videoView);
     m_videoView->update();
 }
@@ -355,6 +361,9 @@ void CMainFrame::MediaRenderFailed() {
 void CMainFrame::MediaClosed(bool reset) {
     if (m_titleShowsFileName) setWindowTitle(kTitle);
     m_dictation.OnMediaClosed();
-    if (reset) m_view->OnMediaClosed();
+    if (reset) {
+        m_view->OnMediaClosed();
+        m_rangePane->Ranges().ClearRangeList();
+    }
     m_videoView->update();
 }

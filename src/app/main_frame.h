@@ -14,6 +14,7 @@
 class AutoHidePanes;
 class CChildView;
 class CFileList;
+class CPlayRange;
 class CommandTable;
 class CVideoView;
 class MediaFileList;
@@ -108,6 +109,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     AutoHidePanes* m_autoHide;
     PaneExtents* m_paneExtents;
     CFileList* m_fileListControl;
+    CPlayRange* m_rangePane;
     QToolBar* m_toolbar = nullptr;
     QLabel* m_capsLock = nullptr;
     QLabel* m_numLock = nullptr;

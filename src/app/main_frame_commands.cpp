@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "playback/playback_commands.h"
+#include "ranges/play_range.h"
 #include "ranges/range_commands.h"
 #include "view/child_view.h"
 #include "widgets/auto_hide_panes.h"
@@ -33,7 +34,7 @@ void CMainFrame::BuildCommands() {
     const auto open = [this] { return IsOpen(); };
     RegisterPlaybackCommands(*m_commands, *m_playback);
     RegisterDictationCommands(*m_commands, m_dictation, open);
-    RegisterRangeCommands(*m_commands, open);
+    RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };

@@ -1,9 +1,8 @@
 #pragma once
 // The commands of the named ranges: store the play range under a name, join ranges.
 
-#include <functional>
-
 class CommandTable;
+class Playback;
+class RangeList;
 
-// `isOpen` tells whether a medium is open.
-void RegisterRangeCommands(CommandTable& commands, std::function<bool()> isOpen);
+void RegisterRangeCommands(CommandTable& commands, RangeList& ranges, Playback& playback);

@@ -4,6 +4,7 @@
 
 #include <QFocusEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -264,6 +265,29 @@ void CChildView::EndDrag() {
 void CChildView::SendFraction(AppMessage message) {
     if (!m_frame) return;
     ::SendFraction(m_frame, message, m_bar.DragFraction());
+}
+
+// Left / Right skip, Up / Down step through the named ranges; not while a marker is dragged.
+void CChildView::keyPressEvent(QKeyEvent* event) {
+    const auto send = [this](QObject* receiver, AppMessage message) {
+        if (receiver && m_bar.Dragging() == DragMarker::None) SendAppMessage(receiver, message);
+    };
+    switch (event->key()) {
+    case Qt::Key_Left:
+        send(m_frame, WM_APP_SKIP_BACK);
+        return;
+    case Qt::Key_Right:
+        send(m_frame, WM_APP_SKIP_FORWARD);
+        return;
+    case Qt::Key_Up:
+        send(m_rangeList, WM_APP_PREVIOUS_RANGE);
+        return;
+    case Qt::Key_Down:
+        send(m_rangeList, WM_APP_NEXT_RANGE);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 bool CChildView::event(QEvent* event) {

@@ -37,6 +37,8 @@ class CChildView : public QWidget {
 
     // Where the drag messages go: the main frame.
     void SetFrameReceiver(QObject* frame) { m_frame = frame; }
+    // Where Up and Down go: the range list pane.
+    void SetRangeListReceiver(QObject* rangeList) { m_rangeList = rangeList; }
 
     // A medium has been opened: the range becomes the whole medium. The view
     // keeps its own copy of the model answer (none when the medium has none).
@@ -58,6 +60,7 @@ class CChildView : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -79,6 +82,7 @@ class CChildView : public QWidget {
 
     PositionBar m_bar;
     QPointer<QObject> m_frame;
+    QPointer<QObject> m_rangeList;
     bool m_focused = false;
     bool m_rangeListPresent = false;
     std::optional<QString> m_modelAnswer;

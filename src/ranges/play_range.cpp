@@ -1,0 +1,141 @@
+#include "ranges/play_range.h"
+
+#include "base/messages.h"
+#include "platform/message_box.h"
+#include "widgets/coloured_list.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kListOrder = 2;
+}
+
+CPlayRange::CPlayRange(QWidget* parent)
+    : QWidget(parent),
+      m_list(new ColouredList(this, WM_APP_RANGE_LIST_SPACE, WM_APP_RANGE_LIST_MENU, this)) {
+    m_list->setObjectName(QStringLiteral("RangeListControl"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    setFocusProxy(m_list);
+    m_ranges.SetMessageOwner(this);
+    m_list->viewport()->installEventFilter(this);
+    connect(&m_ranges, &RangeList::Changed, this, &CPlayRange::ShowRows);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row) { Activate(row); });
+}
+
+void CPlayRange::ShowRows() {
+    QList<ColouredList::Row> rows;
+    for (const rangelist& range : m_ranges.Rows())
+        rows.append({range.name, range.name});
+    m_list->SetRows(rows);
+    m_list->SetCurrentKey(m_ranges.CurrentRange());
+}
+
+void CPlayRange::Activate(int row) {
+    const QList<rangelist> rows = m_ranges.Rows();
+    if (row < 0 || row >= rows.size()) return;
+    const rangelist range = rows[row];
+    m_ranges.SetCurrentRange(range.name);
+    m_list->scrollToItem(m_list->item(row, 0));
+    if (!m_frame) return;
+    if (range.name == RangeList::NoneName()) {
+        SendSetRange(m_frame, {});
+    } else {
+        SendSetRange(m_frame, {range.start, range.end});
+    }
+}
+
+void CPlayRange::Step(int step) {
+    const qsizetype row = m_ranges.FindRow(m_ranges.CurrentRange(), Qt::CaseInsensitive);
+    if (row < 0) {
+        if (step < 0) {
+            ShowMessage(
+                {.owner = this, .text = QStringLiteral("failed"), .caption = ErrorCaption()});
+        } else {
+            ShowMessage({.owner = this,
+                         .text = m_ranges.CurrentRange(),
+                         .caption = QStringLiteral("failed")});
+        }
+        return;
+    }
+    const qsizetype count = m_ranges.Rows().size();
+    Activate(static_cast<int>((row + step + count) % count));
+}
+
+// The list takes the focus even without a current range, so that Tab never
+// stops short of a visible pane.
+void CPlayRange::FocusCurrentRange(Qt::FocusReason reason) {
+    const int row = m_list->RowOf(m_ranges.CurrentRange());
+    if (row >= 0) {
+        m_list->clearSelection();
+        m_list->selectRow(row);
+        m_list->scrollToItem(m_list->item(row, 0));
+    }
+    window()->activateWindow();
+    m_list->setFocus(reason);
+}
+
+void CPlayRange::OpenMenu(QPoint globalPlace) {
+    if (m_frame && SendAppMessage(m_frame, WM_APP_GET_PLAY_MODE) == kListOrder) {
+        ShowMessage({.owner = this,
+                     .text = QStringLiteral("リスト順再生モード時は再生範囲を編集できません")});
+        return;
+    }
+    m_menuRow = m_list->SelectedRow();
+    if (m_menuRow < 0) return;
+    const QString name = m_list->KeyAt(m_menuRow);
+    QMenu menu(this);
+    QAction* rename = menu.addAction(QStringLiteral("名前変更"));
+    QAction* remove = menu.addAction(QStringLiteral("削除"));
+    const QAction* chosen = menu.exec(globalPlace);
+    if (chosen == rename) m_ranges.RenameRange(name);
+    if (chosen == remove) m_ranges.DeleteRange(name);
+}
+
+void CPlayRange::OpenMenuAtSelectedRow() {
+    const int row = m_list->SelectedRow();
+    if (row < 0) {
+        OpenMenu({}); // only the list order refusal can show
+        return;
+    }
+    const QRect label = m_list->visualItemRect(m_list->item(row, 0));
+    const QPoint place((label.left() + label.right()) * 4 / 5, (label.top() + label.bottom()) / 2);
+    OpenMenu(m_list->viewport()->mapToGlobal(place));
+}
+
+bool CPlayRange::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::ContextMenu) {
+        auto* request = static_cast<QContextMenuEvent*>(event);
+        // The Applications key arrives by its own message.
+        if (request->reason() == QContextMenuEvent::Mouse) {
+            m_list->setFocus(Qt::PopupFocusReason);
+            OpenMenu(request->globalPos());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool CPlayRange::event(QEvent* event) {
+    AppMessageEvent* message = AppMessageEvent::From(event);
+    if (!message) return QWidget::event(event);
+    switch (message->Message()) {
+    case WM_APP_RANGE_LIST_SPACE:
+        Activate(m_list->SelectedRow());
+        return true;
+    case WM_APP_PREVIOUS_RANGE:
+        Step(-1);
+        return true;
+    case WM_APP_NEXT_RANGE:
+        Step(1);
+        return true;
+    case WM_APP_RANGE_LIST_MENU:
+        OpenMenuAtSelectedRow();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The "RangeList" pane: the named ranges of the open medium under "None", the
+// current one on the yellow row. Activating a row (double-click, Space) or
+// stepping to the previous / next one (WM_APP+31 / +32 from the main view)
+// makes it the play range through WM_APP+7 to the main frame. Its context
+// menu renames and deletes ranges, except in list order.
+
+#include "ranges/range_list.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class ColouredList;
+
+class CPlayRange : public QWidget {
+    Q_OBJECT
+  public:
+    explicit CPlayRange(QWidget* parent = nullptr);
+
+    RangeList& Ranges() { return m_ranges; }
+    ColouredList* List() const { return m_list; }
+    // Where WM_APP+7 and WM_APP+36 go, and where WM_APP+30 goes.
+    void SetFrameReceiver(QObject* frame) { m_frame = frame; }
+    void SetMainView(QObject* view) { m_ranges.SetMainView(view); }
+
+    // Selects the current range's row, when there is one, and gives the list the keyboard focus.
+    void FocusCurrentRange(Qt::FocusReason reason);
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ShowRows();
+    void Activate(int row);
+    void Step(int step);
+    // At a place on the screen; refused in list order.
+    void OpenMenu(QPoint globalPlace);
+    void OpenMenuAtSelectedRow();
+
+    RangeList m_ranges;
+    ColouredList* m_list;
+    QObject* m_frame = nullptr;
+    int m_menuRow = -1;
+};

@@ -1,0 +1,138 @@
+#include "base/messages.h"
+#include "ranges/play_range.h"
+#include "test_world.h"
+#include "widgets/coloured_list.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr MediaTime kSecond = kMediaTimePerSecond;
+
+// Stands in for the main frame: records the ranges it is asked to play and
+// answers the play mode.
+class FrameStandIn : public QObject {
+  public:
+    QList<RangeToSet> played;
+    int playMode = 1;
+
+  protected:
+    bool event(QEvent* event) override {
+        AppMessageEvent* message = AppMessageEvent::From(event);
+        if (!message) return QObject::event(event);
+        if (message->Message() == WM_APP_SET_RANGE) played.append(RangeToSetOf(*message));
+        if (message->Message() == WM_APP_GET_PLAY_MODE) message->SetResult(playMode);
+        return true;
+    }
+};
+
+QByteArray RangeFileBytes(const QStringList& lines) {
+    return Utf16WithBom(lines.join(u'\n') + u'\n');
+}
+
+} // namespace
+
+class TestPlayRange : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<TestWorld> m_world;
+    std::unique_ptr<FrameStandIn> m_frame;
+    std::unique_ptr<CPlayRange> m_pane;
+
+    QString Sep() const { return QStringLiteral("●御●目●"); }
+    QString Line(const QString& name, MediaTime start, MediaTime end) const {
+        return name + Sep() + QString::number(start) + Sep() + QString::number(end);
+    }
+    void Load(const QStringList& lines) {
+        const QString path = m_world->Path(QStringLiteral("track.prl"));
+        WriteBytes(path, RangeFileBytes(lines));
+        QVERIFY(m_pane->Ranges().LoadRangeFile(path));
+    }
+    QString Highlighted() const {
+        const ColouredList* list = m_pane->List();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->item(row, 0)->background().color() == QColor(255, 255, 0))
+                return list->KeyAt(row);
+        }
+        return {};
+    }
+
+  private slots:
+    void init() {
+        m_world = std::make_unique<TestWorld>();
+        m_frame = std::make_unique<FrameStandIn>();
+        m_pane = std::make_unique<CPlayRange>();
+        m_pane->SetFrameReceiver(m_frame.get());
+        m_pane->resize(200, 300);
+        m_pane->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pane.get()));
+    }
+    void cleanup() {
+        m_pane.reset();
+        m_frame.reset();
+        m_world.reset();
+    }
+
+    void stepsWrapThroughNoneAndPlayEachRange() {
+        Load({Line(QStringLiteral("second"), 5 * kSecond, 7 * kSecond),
+              Line(QStringLiteral("first"), kSecond, 3 * kSecond)});
+        QCOMPARE(Highlighted(), QStringLiteral("None"));
+        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE); // above "None" comes the last row
+        QCOMPARE(Highlighted(), QStringLiteral("second"));
+        QCOMPARE(m_frame->played.last().start, std::optional<MediaTime>(5 * kSecond));
+        QCOMPARE(m_frame->played.last().end, std::optional<MediaTime>(7 * kSecond));
+        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE); // below the last row comes "None"
+        QCOMPARE(Highlighted(), QStringLiteral("None"));
+        QVERIFY(!m_frame->played.last().start && !m_frame->played.last().end);
+        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
+        QCOMPARE(Highlighted(), QStringLiteral("first"));
+        QCOMPARE(m_frame->played.size(), 3);
+    }
+
+    void theHighlightFollowsTheCurrentRangeWhenRowsMove() {
+        Load({Line(QStringLiteral("later"), 5 * kSecond, 7 * kSecond)});
+        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
+        QCOMPARE(Highlighted(), QStringLiteral("later"));
+        m_pane->Ranges().SetNameQuestion(
+            [](const QString&, const QString&) { return QStringLiteral("earlier"); });
+        QVERIFY(m_pane->Ranges().AddRange(kSecond, 2 * kSecond, RangeList::AddMode::Ask));
+        QCOMPARE(m_pane->List()->KeyAt(1), QStringLiteral("earlier"));
+        QCOMPARE(Highlighted(), QStringLiteral("later"));
+    }
+
+    void spaceActivatesTheSelectedRow() {
+        Load({Line(QStringLiteral("one"), kSecond, 2 * kSecond)});
+        m_pane->List()->selectRow(1);
+        m_pane->List()->setFocus();
+        QTest::keyClick(m_pane->List(), Qt::Key_Space);
+        QCOMPARE(Highlighted(), QStringLiteral("one"));
+        QCOMPARE(m_frame->played.size(), 1);
+    }
+
+    void theMenuIsRefusedInListOrder() {
+        Load({Line(QStringLiteral("one"), kSecond, 2 * kSecond)});
+        m_frame->playMode = 2;
+        m_pane->List()->selectRow(1);
+        QTest::keyClick(m_pane->List(), Qt::Key_Menu);
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("リスト順再生モード時は再生範囲を編集できません"));
+        QCOMPARE(shown[0].caption, QString());
+        QTest::keyClick(m_pane->List(), Qt::Key_Space); // activation still works
+        QCOMPARE(Highlighted(), QStringLiteral("one"));
+    }
+
+    void aStepWithoutACurrentRangeIsReported() {
+        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE);
+        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, QStringLiteral("failed"));
+        QCOMPARE(shown[0].caption, QStringLiteral("err"));
+        QCOMPARE(shown[1].caption, QStringLiteral("failed"));
+        QVERIFY(m_frame->played.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestPlayRange)
+#include "test_play_range.moc"
