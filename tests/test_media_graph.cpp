@@ -504,6 +504,10 @@ void TestMediaGraph::seamlessRepeatLoopsWithoutGap() {
     QCOMPARE(wraps, 3);
     QVERIFY(events.Count(EC_REPEATED) >= 3);
     QCOMPARE(events.Count(EC_COMPLETE), 0);
+    // One record: the passes were joined, not restarted with a flush.
+    const double recordedPasses = static_cast<double>(tap.Samples().size()) / AudioTap::kRate /
+                                  ((end - start) / static_cast<double>(kSecond) / rate);
+    QVERIFY2(recordedPasses > 2.5, qPrintable(QString::number(recordedPasses)));
     const double silence = LongestSilence(tap.Samples());
     QVERIFY2(silence < 20.0, qPrintable(QString::number(silence)));
 }

@@ -715,7 +715,7 @@ struct MediaGraph::Impl : OpenFileState {
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
     MediaTime Position();
     void Drain();
-    bool Settled(GstState state);
+    bool Playing();
 
     AudioOutput m_output;
     Inbox m_inbox;
@@ -867,13 +867,12 @@ MediaTime MediaGraph::Impl::Position() {
     return m_lastPosition;
 }
 
-// In `state`, with no state change under way.
-bool MediaGraph::Impl::Settled(GstState state) {
-    GstState current = GST_STATE_VOID_PENDING;
-    GstState pending = GST_STATE_VOID_PENDING;
-    return gst_element_get_state(m_playbin.get(), &current, &pending, 0) ==
-               GST_STATE_CHANGE_SUCCESS &&
-           current == state;
+// Whether the pipeline is playing, or on its way to (prerolling after a seek).
+bool MediaGraph::Impl::Playing() {
+    GST_OBJECT_LOCK(m_playbin.get());
+    const GstState target = GST_STATE_TARGET(m_playbin.get());
+    GST_OBJECT_UNLOCK(m_playbin.get());
+    return target == GST_STATE_PLAYING;
 }
 
 void MediaGraph::Impl::Drain() {
@@ -910,16 +909,16 @@ void MediaGraph::Impl::Drain() {
                 if (!m_passEnds.End()) Seek(m_stop, true);
                 break;
             }
-            if (Settled(GST_STATE_PLAYING) && m_passEnds.Continue()) {
+            if (Playing() && m_passEnds.Continue()) {
                 QueueSeek(m_rate,
                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
                           m_repeatFrom, m_stop);
                 m_passJoined = true;
             } else {
-                // A seek that does not flush waits for the demuxer, which waits
-                // for the sinks to take what it has sent: it is made only while
-                // they play. Otherwise, or when a sink has ended the pass
-                // already, start again with a flush.
+                // A seek that does not flush waits for the demuxer, which may
+                // wait for the sinks to take what it has sent: it is made only
+                // while they play (not after Stop). Otherwise, or when a sink
+                // has ended the pass already, start again with a flush.
                 Seek(m_repeatFrom);
             }
             m_events.push_back({EC_REPEATED, 0, 0});
