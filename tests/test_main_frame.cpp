@@ -2,7 +2,9 @@
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "base/command_ids.h"
+#include "dialogs/one_str_dlg.h"
 #include "files/media_file_list.h"
+#include "files/sidecar_paths.h"
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
 #include "test_world.h"
@@ -151,6 +153,22 @@ class TestMainFrame : public QObject {
         QTest::keyClick(m_frame->MainView(), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(testMode->isChecked());
         m_frame->OnCommand(Command::kModeRepeat);
+    }
+
+    void f3StoresThePlayRangeBesideTheMedium() {
+        const TextEntryHandler previous = SetTextEntryHandler([](const TextEntryRequest&) {
+            return std::optional<QString>(QStringLiteral("Intro"));
+        });
+        QVERIFY(m_frame->OpenMedia(m_clip));
+        QCoreApplication::processEvents();
+        QTest::keyClick(m_frame->MainView(), Qt::Key_F3);
+        SetTextEntryHandler(previous);
+        const QString rangeFile = RangeFilePath(m_clip);
+        const QByteArray bytes = ReadBytes(rangeFile);
+        QFile::remove(rangeFile);
+        const QString duration = QString::number(m_frame->PlaybackPart().Player().Duration());
+        QCOMPARE(bytes, Utf16WithBom(QStringLiteral("Intro●御●目●0●御●目●%1\n").arg(duration)));
+        QCOMPARE(m_frame->MainView()->HasRangeListIndicator(), true);
     }
 
     void theViewKeepsItsOwnModelAnswer() {

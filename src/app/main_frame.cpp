@@ -4,6 +4,7 @@
 #include "app/focus_cycle.h"
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
+#include "dialogs/one_str_dlg.h"
 #include "files/extension_list.h"
 #include "files/file_list.h"
 #include "files/folder_scan.h"
@@ -74,6 +75,9 @@ CMainFrame::CMainFrame()
     m_fileListControl->SetFrameReceiver(this);
     m_rangePane->SetFrameReceiver(this);
     m_rangePane->SetMainView(m_view);
+    m_rangePane->Ranges().SetNameQuestion([this](const QString& caption, const QString& text) {
+        return AskText(m_rangePane, caption, text);
+    });
     m_view->SetRangeListReceiver(m_rangePane);
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));

@@ -7,6 +7,7 @@
 #include "app/open_dialog.h"
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
+#include "dialogs/ver_dlg.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -101,7 +102,7 @@ void CMainFrame::BuildCommands() {
          QStringLiteral("manual.pdf"),
          {},
          [this] { OpenHelpDocument(QStringLiteral("manual.pdf")); }},
-        {kVersion, QStringLiteral("バージョン情報"), {}, {}},
+        {kVersion, QStringLiteral("バージョン情報"), {}, [this] { ShowVersionDialog(this); }},
         {kDeleteFile, QString(), key(Qt::Key_Delete), {}},
     };
     for (const CommandSpec& spec : specs)
