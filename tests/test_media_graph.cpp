@@ -741,19 +741,23 @@ void TestMediaGraph::declaredPictureSizeWithoutAPicture() {
 
 void TestMediaGraph::truncatedWhilePlayingEnds_data() {
     QTest::addColumn<int>("formatIndex");
-    QTest::addColumn<Way>("way");
+    QTest::addColumn<MediaTime>("repeatFrom"); // -1: one-way from the start
+    QTest::addColumn<MediaTime>("repeatTo");
     for (int i = 0; i < static_cast<int>(std::size(kFormats)); ++i) {
-        QTest::addRow("%s one-way", kFormats[i].name) << i << Way::OneWay;
-        QTest::addRow("%s repeat", kFormats[i].name) << i << Way::Repeat;
+        const char* name = kFormats[i].name;
+        QTest::addRow("%s one-way", name) << i << MediaTime(-1) << MediaTime(0);
+        QTest::addRow("%s repeat where nothing is left", name) << i << 500 * kMs << 1000 * kMs;
+        QTest::addRow("%s repeat where a little is left", name) << i << MediaTime(0) << 900 * kMs;
     }
 }
 
 // A file cut short on disk while it plays ends playback with an event rather
-// than leaving the graph waiting (or repeating a range that is gone, silent,
-// without end), and the next graph plays as usual.
+// than leaving the graph waiting, or repeating what little is left of a range
+// at once and without end, and the next graph plays as usual.
 void TestMediaGraph::truncatedWhilePlayingEnds() {
     QFETCH(int, formatIndex);
-    QFETCH(Way, way);
+    QFETCH(MediaTime, repeatFrom);
+    QFETCH(MediaTime, repeatTo);
     const FormatCase& format = kFormats[formatIndex];
     const QString path =
         m_dir.filePath(QStringLiteral("cut/clip.") + QLatin1String(format.extension));
@@ -764,13 +768,13 @@ void TestMediaGraph::truncatedWhilePlayingEnds() {
         MediaGraph graph(AudioOutput::Null);
         EventSink events(graph);
         QVERIFY(graph.RenderFile(path));
-        if (way == Way::Repeat) {
-            graph.SetSeamlessRepeat(true, 500 * kMs);
-            QVERIFY(graph.SetPositions(500 * kMs, Positioning::Absolute, 1000 * kMs,
+        if (repeatFrom >= 0) {
+            graph.SetSeamlessRepeat(true, repeatFrom);
+            QVERIFY(graph.SetPositions(repeatFrom, Positioning::Absolute, repeatTo,
                                        Positioning::Absolute));
         }
         QVERIFY(graph.Run());
-        QTRY_VERIFY(Current(graph) > (way == Way::Repeat ? 600 : 200) * kMs);
+        QTRY_VERIFY(Current(graph) > std::max<MediaTime>(repeatFrom, 0) + 100 * kMs);
         QVERIFY(QFile::resize(path, QFileInfo(path).size() / 10));
         QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_COMPLETE) + events.Count(EC_ERRORABORT) > 0,
                                  10000);

@@ -38,6 +38,8 @@ namespace {
 // A file that has not prerolled by then is not one we can play.
 constexpr auto kPrerollTimeout = std::chrono::seconds(5);
 constexpr long kSilentVolume = -10000;
+// How far short of its stop a pass may end before the medium counts as cut short.
+constexpr MediaTime kShortOfStop = 5'000'000;
 
 // playbin's GstPlayFlags: video, audio and a volume of our own, but neither
 // subtitles nor a visualisation for audio-only files.
@@ -197,6 +199,7 @@ class PassEnds {
         m_joinable = true;
         m_sinks = {};
         m_demuxed = 0;
+        m_dataEnd = -1;
         m_passStart = 0;
     }
 
@@ -238,6 +241,9 @@ class PassEnds {
         return m_ending;
     }
 
+    // The stream time at which the data of the current pass ends; -1 for none.
+    gint64 DataEnd() const { return m_dataEnd.load(); }
+
     bool PassWasEmpty() {
         std::lock_guard lock(m_mutex);
         return m_demuxed.load() == m_passStart;
@@ -249,6 +255,7 @@ class PassEnds {
         m_passes = 1;
         m_ending = ending;
         m_passStart = m_demuxed.load();
+        m_dataEnd = -1;
     }
 
     // Reserves one more pass for a seek that queues behind the current one;
@@ -260,6 +267,7 @@ class PassEnds {
         }
         ++m_passes;
         m_passStart = m_demuxed.load();
+        m_dataEnd = -1;
         return true;
     }
 
@@ -298,7 +306,7 @@ class PassEnds {
     // being full, and blocks the demuxer, and with it every seek, for good.
     void CountDemuxed(GstPad* pad) {
         if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-        auto* stream = new DemuxedStream{&m_demuxed, {}, false};
+        auto* stream = new DemuxedStream{this, {}, false};
         gst_segment_init(&stream->segment, GST_FORMAT_UNDEFINED);
         gst_pad_add_probe(pad,
                           static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
@@ -310,10 +318,25 @@ class PassEnds {
 
     // Touched only by the pad's streaming thread (a flush stops it first).
     struct DemuxedStream {
-        std::atomic<quint64>* count;
+        PassEnds* owner;
         GstSegment segment;
         bool ended; // SEGMENT_DONE since the last segment
     };
+
+    void Demuxed(const GstSegment& segment, GstBuffer* buffer) {
+        m_demuxed.fetch_add(1, std::memory_order_relaxed);
+        // Some streams stamp only a few frames with a presentation time.
+        const GstClockTime at =
+            GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer);
+        if (!GST_CLOCK_TIME_IS_VALID(at) || segment.format != GST_FORMAT_TIME) return;
+        const GstClockTime duration =
+            GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;
+        const auto end = static_cast<gint64>(
+            gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, at + duration));
+        gint64 known = m_dataEnd.load();
+        while (end > known && !m_dataEnd.compare_exchange_weak(known, end)) {
+        }
+    }
 
     static GstPadProbeReturn OnDemuxed(GstPad*, GstPadProbeInfo* info, gpointer data) {
         auto& stream = *static_cast<DemuxedStream*>(data);
@@ -323,7 +346,7 @@ class PassEnds {
             const bool inside =
                 stream.segment.format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(pts) ||
                 gst_segment_clip(&stream.segment, GST_FORMAT_TIME, pts, pts + 1, nullptr, nullptr);
-            if (inside) stream.count->fetch_add(1, std::memory_order_relaxed);
+            if (inside) stream.owner->Demuxed(stream.segment, buffer);
             return GST_PAD_PROBE_OK;
         }
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
@@ -399,6 +422,7 @@ class PassEnds {
     bool m_armed = false;
     bool m_joinable = true;
     std::atomic<quint64> m_demuxed{0};
+    std::atomic<gint64> m_dataEnd{-1};
     quint64 m_passStart = 0; // m_demuxed when the current pass began
     std::array<Sink, kSinks> m_sinks;
     std::array<Probe, kSinks> m_probes;
@@ -694,12 +718,15 @@ AudioOutput DefaultAudioOutput() {
 struct OpenFileState {
     bool m_hasAudio = false;
     MediaTime m_duration = 0;
+    bool m_durationEstimated = false;
     MediaTime m_repeatFrom = 0;
     MediaTime m_stop = 0;
     double m_rate = 1.0;
 
     std::optional<MediaTime> m_seekTarget; // reported until the seek has prerolled
     bool m_completed = false;              // rests at the stop position
+    bool m_aborted = false;                // stopped on an error of ours
+    MediaTime m_passFrom = 0;              // where the current pass began
     bool m_passJoined = false;             // a repeat without flush since the last seek
     quint64 m_currentFlushes = 0;          // ends of passes posted before are stale
     MediaTime m_lastPosition = 0;
@@ -713,6 +740,7 @@ struct MediaGraph::Impl : OpenFileState {
     void Close();
     bool Seek(MediaTime from, bool lastPass = false);
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
+    bool EndedShort();
     MediaTime Position();
     void Drain();
     bool Playing();
@@ -777,6 +805,7 @@ bool MediaGraph::Impl::Render(const QString& path) {
     gint64 duration = 0;
     if (!gst_element_query_duration(m_playbin.get(), GST_FORMAT_TIME, &duration)) {
         duration = DurationFromBitrate(m_playbin.get(), file.size());
+        m_durationEstimated = true;
     }
     if (audioStreams + videoStreams == 0 || duration <= 0) {
         Close();
@@ -810,6 +839,7 @@ void MediaGraph::Impl::Close() {
 // A seek that does not flush: the new segment queues up behind the audio
 // already on its way to the sink.
 void MediaGraph::Impl::QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to) {
+    m_passFrom = from;
     gst_element_seek(m_playbin.get(), rate, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                      ToNanoseconds(from), GST_SEEK_TYPE_SET, ToNanoseconds(to));
 }
@@ -830,6 +860,8 @@ bool MediaGraph::Impl::Seek(MediaTime from, bool lastPass) {
     // The flush has passed the sinks when the seek returns.
     m_currentFlushes = m_inbox.Flushes();
     m_seekTarget = from;
+    m_passFrom = from;
+    m_aborted = false;
     m_lastPosition = from;
     m_completed = false;
     m_passJoined = false;
@@ -875,6 +907,27 @@ bool MediaGraph::Impl::Playing() {
     return target == GST_STATE_PLAYING;
 }
 
+// A pass whose data ended well before a stop that lies well inside the medium
+// (none at all, or a moment of it): the data that the medium announced is not
+// there, as the file has been cut short under it. Playback stops with an error
+// instead of repeating the little that is left, at once and without end (an
+// empty pass might also leave its end stuck in the demuxer's queues). A stop at
+// the end of a medium whose length is an estimate is left alone: it may be off.
+bool MediaGraph::Impl::EndedShort() {
+    if (m_passEnds.Ending() || m_passFrom >= m_stop) return false;
+    const bool empty = m_passEnds.PassWasEmpty();
+    const MediaTime dataEnd = FromNanoseconds(m_passEnds.DataEnd());
+    const bool cutShort = m_passEnds.DataEnd() >= 0 && dataEnd + kShortOfStop < m_stop &&
+                          (!m_durationEstimated || m_stop + kShortOfStop < m_duration);
+    if (!empty && !cutShort) return false;
+    qWarning("media graph: the data between %lld and %lld is missing",
+             static_cast<long long>(empty ? m_passFrom : dataEnd), static_cast<long long>(m_stop));
+    gst_element_set_state(m_playbin.get(), GST_STATE_PAUSED);
+    m_aborted = true;
+    m_events.push_back({EC_ERRORABORT, 0, 0});
+    return true;
+}
+
 void MediaGraph::Impl::Drain() {
     EmptyBus(m_bus.get());
     for (Posted& posted : m_inbox.Take()) {
@@ -882,7 +935,7 @@ void MediaGraph::Impl::Drain() {
         const bool stale = posted.flushes < m_currentFlushes;
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            if (stale) break;
+            if (stale || m_aborted || EndedShort()) break;
             if (m_repeatArmed && !m_passEnds.PassWasEmpty()) {
                 // A pass that began before any seek, or that could not be
                 // queued, ends in EOS: start again with a flush.
@@ -894,14 +947,10 @@ void MediaGraph::Impl::Drain() {
             }
             break;
         case GST_MESSAGE_SEGMENT_DONE:
-            if (stale) break;
-            if (m_passEnds.PassWasEmpty()) {
-                // Nothing to play (the file has been cut short under the range):
-                // end at the stop, with a flush, as the end of an empty pass can
-                // stay stuck in the demuxer's queues.
-                if (!m_passEnds.Ending()) Seek(m_stop, true);
-                break;
-            }
+            if (stale || m_aborted || EndedShort()) break;
+            // A pass that closes a range at its stop (a seek from the stop to
+            // the stop, made below) is empty by design.
+            if (m_passEnds.PassWasEmpty()) break;
             if (!m_repeatArmed || !m_passEnds.Joinable()) {
                 // The sinks end the pass (see PassEnds), and the EOS that follows
                 // completes it or starts it again; unless a sink has let the end
