@@ -11,7 +11,10 @@
 // seek makes the demuxer announce the end of the range ahead of the sink, so
 // the seek back to the range start is made while the sink still has audio to
 // play, and the next pass follows without a gap. A pass that is not continued
-// ends at the sinks themselves (see PassEnds).
+// ends at the sinks themselves (see PassEnds); a pass that finds the data of
+// its range gone ends playback with an error (see EndedShort); MPEG program
+// streams get their stop from us rather than from their demuxer (see
+// StopAtDemuxer).
 
 #include "platform/media_graph.h"
 

@@ -20,8 +20,8 @@ enum class Positioning { None = 0, Absolute = 1 };
 
 // The stream has played to its stop position.
 inline constexpr long EC_COMPLETE = 1;
-// Playback stopped on an error (a damaged or vanished file, a failing decoder);
-// nothing more comes from this medium.
+// Playback stopped on an error (a damaged file, one cut short while it plays, a
+// failing decoder); nothing more comes from this medium.
 inline constexpr long EC_ERRORABORT = 3;
 // The armed repeat has started the stretch again (see SetSeamlessRepeat).
 inline constexpr long EC_REPEATED = 0x8001;
