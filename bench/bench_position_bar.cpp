@@ -63,7 +63,7 @@ int main(int argc, char* argv[]) {
     view.activateWindow();
     view.setFocus();
     QApplication::processEvents();
-    view.OnMediaOpened(kDuration, true, false, nullptr);
+    view.OnMediaOpened(kDuration, false, std::nullopt);
     view.SetRange(kDuration / 4, kDuration / 2);
     view.UpdatePosition(0);
     view.repaint();

@@ -336,6 +336,41 @@ class TestPlayback : public QObject {
         QVERIFY2(rate > 1.6 && rate < 2.4, qPrintable(QString::number(rate)));
     }
 
+    // A file cut short under the player is closed as one that cannot be played;
+    // a removed one plays on from the descriptor the player still holds.
+    void aFileThatBreaksWhilePlayingLeavesAStateToGoOnFrom_data() {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("truncated") << false;
+        QTest::newRow("removed") << true;
+    }
+    void aFileThatBreaksWhilePlayingLeavesAStateToGoOnFrom() {
+        QFETCH(bool, removed);
+        const QString path = m_world->Path(QStringLiteral("breaking.wav"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(m_long, path));
+        Controller().SetPlayMode(PlayMode::Repeat);
+        QVERIFY(Player().OpenMedia(path));
+        QTRY_VERIFY(Position() > kSecond / 2);
+        QVERIFY(removed ? QFile::remove(path) : QFile::resize(path, 2000));
+        Controller().SetRange(MediaTime(0), 3 * kSecond); // play on into what is gone
+        if (removed) {
+            m_windows->positions.clear();
+            QTRY_VERIFY_WITH_TIMEOUT(m_windows->positions.size() > 2 &&
+                                         m_windows->positions.last() < m_windows->positions.first(),
+                                     8000);
+            QVERIFY(m_world->TakeMessages().isEmpty());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!Player().IsOpen(), 8000);
+            QVERIFY(!m_playback->IsTicking());
+            const auto shown = m_world->TakeMessages();
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text,
+                     QStringLiteral("ファイルの認識ができませんでした。\n\n[%1]").arg(path));
+        }
+        QVERIFY(Player().OpenMedia(m_other));
+        QTRY_VERIFY(Position() > kSecond / 10);
+    }
+
     void filesThatCannotBePlayed_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("name");
