@@ -1,19 +1,26 @@
 // How the media graph sounds and responds, measured at its sink: the silence
 // at the loop point of a seamless range repeat, the time of one restart (Stop,
 // SetPositions, Run) and from RenderFile to the first sample at the sink.
-// Runs against the clock-synchronised null sink, which keeps time like the
-// sound server's sink. Prints medians.
+// Also the end of each pass at the tempo rates: a range whose last 100 ms are a
+// marker tone of another pitch, played one-way and in repeat; the tempo filter
+// keeps the pitch, so the marker's length in the record times the rate is the
+// range end that was heard. And the silence that a rate change while playing
+// leaves at the sink. Runs against the clock-synchronised null sink, which
+// keeps time like the sound server's sink. Prints medians.
 
 #include "media_fixtures.h"
 #include "platform/media_graph.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -28,6 +35,7 @@ class EventCounter : public QObject {
     ~EventCounter() override { m_graph.SetNotifyWindow(nullptr, WM_APP_MEDIA_EVENT, 0); }
     int repeats = 0;
     int completes = 0;
+    int errors = 0;
 
   protected:
     bool event(QEvent* event) override {
@@ -36,6 +44,7 @@ class EventCounter : public QObject {
         while (const std::optional<MediaEvent> e = m_graph.GetEvent()) {
             if (e->code == EC_REPEATED) ++repeats;
             if (e->code == EC_COMPLETE) ++completes;
+            if (e->code == EC_ERRORABORT) ++errors;
         }
         return true;
     }
@@ -117,6 +126,179 @@ void LoopGap(const QString& file, const char* label, double rate) {
         label, rate, Median(perLoop), Max(perLoop), loops, runs.size());
 }
 
+// The range end: the last 100 ms of the range are this marker tone, the rest of
+// the file the body tone.
+constexpr int kBodyHz = 440;
+constexpr int kMarkerHz = 1000;
+constexpr double kMarkerMs = 100.0;
+
+// A mono 16-bit WAV of `seconds`, the body tone with the marker in
+// [markerFrom, markerTo) seconds, the phase running on across the change.
+QString MakeMarkedWav(const QString& dir, double seconds, double markerFrom, double markerTo) {
+    const int frames = static_cast<int>(seconds * AudioTap::kRate);
+    QByteArray data(frames * 2, Qt::Uninitialized);
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double t = i * 1.0 / AudioTap::kRate;
+        const int hz = t >= markerFrom && t < markerTo ? kMarkerHz : kBodyHz;
+        const auto sample = static_cast<qint16>(std::lround(0.5 * 32767 * std::sin(phase)));
+        std::memcpy(data.data() + i * 2, &sample, 2);
+        phase = std::fmod(phase + 2 * std::numbers::pi * hz / AudioTap::kRate, 2 * std::numbers::pi);
+    }
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+                     le32(AudioTap::kRate) + le32(AudioTap::kRate * 2) + le16(2) + le16(16) +
+                     "data" + le32(data.size()) + data;
+    QSaveFile file(dir + QStringLiteral("/marked.wav"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit())
+        return {};
+    return file.fileName();
+}
+
+// Lengths in milliseconds of the stretches of the record at the marker's pitch,
+// told apart from the body by the spacing of the rising zero crossings.
+std::vector<double> MarkerRuns(const std::vector<float>& samples) {
+    const double markerPeriod = AudioTap::kRate * 1.0 / kMarkerHz;
+    // A crossfade of the tempo filter may put a stray period or two inside the
+    // marker: a run goes on across up to this much of other periods.
+    const double bridge = AudioTap::kRate * 0.005;
+    std::vector<double> runs;
+    size_t previous = 0;
+    bool havePrevious = false;
+    double run = 0.0;
+    double other = 0.0;
+    auto close = [&] {
+        if (run * 1000.0 / AudioTap::kRate >= 5.0) runs.push_back(run * 1000.0 / AudioTap::kRate);
+        run = 0.0;
+        other = 0.0;
+    };
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f && std::fabs(samples[i]) < 0.3f)) continue;
+        if (havePrevious) {
+            const double period = static_cast<double>(i - previous);
+            if (std::fabs(period - markerPeriod) < markerPeriod * 0.25) {
+                run += other + period;
+                other = 0.0;
+            } else if (run > 0.0) {
+                other += period;
+                if (other > bridge) close();
+            }
+        }
+        previous = i;
+        havePrevious = true;
+    }
+    close();
+    return runs;
+}
+
+struct PassEndFigures {
+    double heardMedian = NAN; // of the range's last 100 ms, in content time
+    double heardMin = NAN;
+    int passes = 0;
+    double loopGapMax = NAN;
+    int errors = 0;
+    bool flushed = false;
+    std::vector<double> heard;
+};
+
+// The marked range [start, stop] at `rate`, one-way or repeated `passes` times.
+PassEndFigures PassEnd(const QString& file, MediaTime start, MediaTime stop, double rate,
+                       bool repeat) {
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventCounter events(graph);
+    PassEndFigures figures;
+    if (!graph.RenderFile(file)) return figures;
+    constexpr int kPasses = 6;
+    graph.SetSeamlessRepeat(repeat, start);
+    graph.SetRate(rate);
+    graph.SetPositions(start, Positioning::Absolute, stop, Positioning::Absolute);
+    graph.Run();
+    if (repeat)
+        Pump([&] { return events.repeats >= kPasses || events.errors > 0; }, 20000);
+    else
+        Pump([&] { return events.completes >= 1 || events.errors > 0; }, 10000);
+    // Let the end of the last pass be heard before reading the record.
+    Spin(static_cast<int>(400 / rate));
+    graph.Stop();
+    const std::vector<float> samples = tap.Samples();
+    std::vector<double> heard;
+    for (const double ms : MarkerRuns(samples))
+        heard.push_back(ms * rate);
+    // The pass still playing when the record was read may be cut by the reading.
+    if (repeat && !heard.empty()) heard.pop_back();
+    // A flush (a repeat that had to start again) begins a new record and drops
+    // what the sink had queued: the passes before it are not in the figures.
+    figures.flushed = tap.RenderedSamples() != samples.size();
+    figures.errors = events.errors;
+    figures.heard = heard;
+    figures.passes = static_cast<int>(heard.size());
+    figures.heardMedian = Median(heard);
+    figures.heardMin = heard.empty() ? NAN : *std::min_element(heard.begin(), heard.end());
+    const std::vector<double> gaps = SilentRuns(samples);
+    figures.loopGapMax = repeat ? (gaps.empty() ? 0.0 : Max(gaps)) : NAN;
+    return figures;
+}
+
+void RangeEnds(const QString& file, MediaTime start, MediaTime stop) {
+    std::printf("\nrange end (last %.0f ms of the range; goal: lost <= 5 ms, loop gap < 5 ms)\n",
+                kMarkerMs);
+    std::printf("  %-8s %5s %7s %14s %12s %12s %7s  %s\n", "mode", "rate", "passes",
+                "heard med/min", "lost max", "loop gap max", "errors", "flushed  heard per pass (ms)");
+    for (const bool repeat : {false, true}) {
+        for (const double rate : {0.5, 1.0, 2.0}) {
+            const PassEndFigures f = PassEnd(file, start, stop, rate, repeat);
+            QString perPass;
+            for (const double ms : f.heard)
+                perPass += QString::number(ms, 'f', 1) + QLatin1Char(' ');
+            const bool misses = !(kMarkerMs - f.heardMin <= 5.0) || f.loopGapMax >= 5.0 || f.errors;
+            std::printf("  %-8s %5.1f %7d %6.1f/%5.1f ms %9.1f ms %9.2f ms %7d %7s  %s%s\n",
+                        repeat ? "repeat" : "one-way", rate, f.passes, f.heardMedian, f.heardMin,
+                        kMarkerMs - f.heardMin, f.loopGapMax, f.errors, f.flushed ? "yes" : "no",
+                        qPrintable(perPass),
+                        misses ? " MISSES" : "");
+        }
+    }
+}
+
+// Rate changes while a range repeats. A change flushes, dropping what the sink
+// had queued, so the silence it makes is the time from the call to the first
+// sample of the new record; a change that comes before any sound is back
+// counts as silent up to the next one.
+void RateChanges(const QString& file, const char* label, int interval, int changes) {
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventCounter events(graph);
+    if (!graph.RenderFile(file)) return;
+    graph.SetSeamlessRepeat(true, kRangeStart);
+    graph.SetPositions(kRangeStart, Positioning::Absolute, kRangeEnd, Positioning::Absolute);
+    graph.Run();
+    Pump([&] { return tap.FirstSampleTime().has_value(); }, 3000);
+    Spin(300);
+    std::vector<double> silences;
+    int unheard = 0;
+    for (int i = 0; i < changes; ++i) {
+        const Clock::time_point begin = Clock::now();
+        graph.SetRate(i % 2 == 0 ? 1.25 : 0.8);
+        auto heardAgain = [&] { return tap.FirstSampleTime() && *tap.FirstSampleTime() > begin; };
+        Pump(heardAgain, interval);
+        if (heardAgain()) {
+            silences.push_back(
+                std::chrono::duration<double, std::milli>(*tap.FirstSampleTime() - begin).count());
+        } else {
+            silences.push_back(interval);
+            ++unheard;
+        }
+        Spin(static_cast<int>(
+            interval - std::chrono::duration<double, std::milli>(Clock::now() - begin).count()));
+    }
+    graph.Stop();
+    std::printf("rate changes, %s: silence per change median %.1f ms, max %.1f ms, %d of %d "
+                "changes without sound before the next, %d errors (goal: <= 10 ms)\n",
+                label, Median(silences), Max(silences), unheard, changes, events.errors);
+}
+
 void Restart(const QString& file) {
     AudioTap tap;
     MediaGraph graph(AudioOutput::Null);
@@ -172,6 +354,13 @@ int main(int argc, char** argv) {
         LoopGap(wav, "WAV", rate);
     for (const double rate : {0.5, 1.0, 2.0})
         LoopGap(mp3, "MP3", rate);
+    // A 4 s file, the range 1.0 to 1.6 s, its last 100 ms the marker.
+    const QString marked = MakeMarkedWav(dir.path(), 4.0, 1.5, 1.6);
+    if (marked.isEmpty()) return 1;
+    RangeEnds(marked, 10'000'000, 16'000'000);
+    RateChanges(wav, "every 200 ms", 200, 10);
+    RateChanges(wav, "every 20 ms (a slider)", 20, 50);
+    std::printf("\n");
     Restart(wav);
     FirstSample(wav, "WAV");
     FirstSample(mp3, "MP3");
