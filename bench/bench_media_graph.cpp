@@ -143,7 +143,8 @@ QString MakeMarkedWav(const QString& dir, double seconds, double markerFrom, dou
         const int hz = t >= markerFrom && t < markerTo ? kMarkerHz : kBodyHz;
         const auto sample = static_cast<qint16>(std::lround(0.5 * 32767 * std::sin(phase)));
         std::memcpy(data.data() + i * 2, &sample, 2);
-        phase = std::fmod(phase + 2 * std::numbers::pi * hz / AudioTap::kRate, 2 * std::numbers::pi);
+        phase =
+            std::fmod(phase + 2 * std::numbers::pi * hz / AudioTap::kRate, 2 * std::numbers::pi);
     }
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
@@ -174,7 +175,8 @@ std::vector<double> MarkerRuns(const std::vector<float>& samples) {
         other = 0.0;
     };
     for (size_t i = 1; i < samples.size(); ++i) {
-        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f && std::fabs(samples[i]) < 0.3f)) continue;
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f && std::fabs(samples[i]) < 0.3f))
+            continue;
         if (havePrevious) {
             const double period = static_cast<double>(i - previous);
             if (std::fabs(period - markerPeriod) < markerPeriod * 0.25) {
@@ -245,7 +247,8 @@ void RangeEnds(const QString& file, MediaTime start, MediaTime stop) {
     std::printf("\nrange end (last %.0f ms of the range; goal: lost <= 5 ms, loop gap < 5 ms)\n",
                 kMarkerMs);
     std::printf("  %-8s %5s %7s %14s %12s %12s %7s  %s\n", "mode", "rate", "passes",
-                "heard med/min", "lost max", "loop gap max", "errors", "flushed  heard per pass (ms)");
+                "heard med/min", "lost max", "loop gap max", "errors",
+                "flushed  heard per pass (ms)");
     for (const bool repeat : {false, true}) {
         for (const double rate : {0.5, 1.0, 2.0}) {
             const PassEndFigures f = PassEnd(file, start, stop, rate, repeat);
@@ -256,8 +259,7 @@ void RangeEnds(const QString& file, MediaTime start, MediaTime stop) {
             std::printf("  %-8s %5.1f %7d %6.1f/%5.1f ms %9.1f ms %9.2f ms %7d %7s  %s%s\n",
                         repeat ? "repeat" : "one-way", rate, f.passes, f.heardMedian, f.heardMin,
                         kMarkerMs - f.heardMin, f.loopGapMax, f.errors, f.flushed ? "yes" : "no",
-                        qPrintable(perPass),
-                        misses ? " MISSES" : "");
+                        qPrintable(perPass), misses ? " MISSES" : "");
         }
     }
 }

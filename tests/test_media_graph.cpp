@@ -262,6 +262,7 @@ class TestMediaGraph : public QObject {
     void opensMedia_data();
     void opensMedia();
     void playsToTheStopPositionAndCompletes();
+    void theSameRateAgainDoesNotInterrupt();
     void stopKeepsThePositionAndRunResumes();
     void unchangedPositionIsKept_data();
     void unchangedPositionIsKept();
@@ -369,6 +370,21 @@ void TestMediaGraph::playsToTheStopPositionAndCompletes() {
     QVERIFY(events.instances.contains(42));
     QCOMPARE(Current(graph), 1300 * kMs);
     QVERIFY(!graph.GetEvent().has_value());
+}
+
+// A speed slider sends its rate on every mouse move, changed or not.
+void TestMediaGraph::theSameRateAgainDoesNotInterrupt() {
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    QVERIFY(graph.RenderFile(m_wav));
+    QVERIFY(graph.SetRate(1.5));
+    QVERIFY(graph.Run());
+    QTRY_VERIFY(tap.FirstSampleTime().has_value());
+    const auto recordStarted = tap.FirstSampleTime();
+    for (int move = 0; move < 5; ++move)
+        QVERIFY(graph.SetRate(1.5));
+    QTRY_VERIFY(Current(graph) > 300 * kMs);
+    QCOMPARE(tap.FirstSampleTime(), recordStarted); // no flush started a new record
 }
 
 void TestMediaGraph::stopKeepsThePositionAndRunResumes() {

@@ -1033,6 +1033,8 @@ bool MediaGraph::SetPositions(MediaTime current, Positioning currentFlags, Media
 bool MediaGraph::SetRate(double rate) {
     Impl& impl = *m_impl;
     if (rate <= 0.0) return false;
+    // The same rate again changes nothing: no seek, which would cut into what plays.
+    if (rate == impl.m_rate) return true;
     impl.m_rate = rate;
     if (!impl.m_playbin) return true;
     return impl.Seek(impl.Position());
