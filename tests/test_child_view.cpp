@@ -1,3 +1,4 @@
+#include "paint_counter.h"
 #include "test_world.h"
 #include "view/child_view.h"
 
@@ -35,21 +36,6 @@ class FrameRecorder : public QObject {
         sent.append({message->Message(), fraction ? FractionOf(*message) : 0.0});
         return true;
     }
-};
-
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-  public:
-    PaintCounter(QWidget* widget, int& count) : m_count(count) { widget->installEventFilter(this); }
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++m_count;
-        return false;
-    }
-
-  private:
-    int& m_count;
 };
 
 bool IsGreyish(QColor colour) {
@@ -263,13 +249,12 @@ class TestChildView : public QObject {
         OpenMedium();
         m_view->UpdatePosition(kMinute);
         QCoreApplication::processEvents();
-        int paints = 0;
-        PaintCounter counter(m_view, paints);
+        PaintCounter paints(m_view);
         m_view->UpdatePosition(kMinute + 1000); // the same second, the same pixel of the bar
         QCoreApplication::processEvents();
-        QCOMPARE(paints, 0);
+        QCOMPARE(paints.count, 0);
         m_view->UpdatePosition(kMinute + kMinute / 2); // a new readout and a new marker place
-        QTRY_VERIFY(paints > 0);
+        QTRY_VERIFY(paints.count > 0);
         QCOMPARE(m_view->Bar().TimeText(), QStringView(u"01 : 30 / 80 : 00"));
     }
 

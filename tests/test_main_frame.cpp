@@ -6,6 +6,7 @@
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "media_fixtures.h"
+#include "paint_counter.h"
 #include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/child_view.h"
@@ -22,21 +23,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FocusPlace)
-
-namespace {
-// Counts the paints a widget receives.
-class PaintCounter : public QObject {
-  public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-} // namespace
 
 class TestMainFrame : public QObject {
     Q_OBJECT

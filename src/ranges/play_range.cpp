@@ -68,14 +68,7 @@ void CPlayRange::Step(int step) {
 // The list takes the focus even without a current range, so that Tab never
 // stops short of a visible pane.
 void CPlayRange::FocusCurrentRange(Qt::FocusReason reason) {
-    const int row = m_list->RowOf(m_ranges.CurrentRange());
-    if (row >= 0) {
-        m_list->clearSelection();
-        m_list->selectRow(row);
-        m_list->scrollToItem(m_list->item(row, 0));
-    }
-    window()->activateWindow();
-    m_list->setFocus(reason);
+    m_list->FocusRow(m_list->RowOf(m_ranges.CurrentRange()), reason);
 }
 
 void CPlayRange::OpenMenu(QPoint globalPlace) {

@@ -63,6 +63,16 @@ int ColouredList::SelectedRow() const {
     return selected.isEmpty() ? -1 : selected.first()->row();
 }
 
+void ColouredList::FocusRow(int row, Qt::FocusReason reason) {
+    if (row >= 0) {
+        clearSelection();
+        selectRow(row);
+        scrollToItem(item(row, 0));
+    }
+    window()->activateWindow();
+    setFocus(reason);
+}
+
 void ColouredList::Recolour() {
     for (int row = 0; row < rowCount(); ++row) {
         const bool current = !m_currentKey.isNull() && KeyAt(row) == m_currentKey;

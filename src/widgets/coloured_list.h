@@ -30,6 +30,9 @@ class ColouredList : public QTableWidget {
     int RowOf(const QString& key) const;
     // The selected row, or -1.
     int SelectedRow() const;
+    // Selects `row` (none when it is -1), shows it, and gives the list the
+    // keyboard focus, activating its window (a floating pane's, say).
+    void FocusRow(int row, Qt::FocusReason reason);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
