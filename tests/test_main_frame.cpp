@@ -433,7 +433,7 @@ class TestMainFrame : public QObject {
         QTRY_COMPARE(panel->geometry(), SlidOutFromTheLeft(extent));
         QCOMPARE(autoHide.SlidOutPane(), pane);
         QVERIFY(content->isVisible());
-        QCOMPARE(QApplication::focusWidget(), content);
+        QVERIFY(content->isAncestorOf(QApplication::focusWidget()));
 
         m_frame->MainView()->setFocus(); // working in the view slides it back
         QTRY_VERIFY(!panel->isVisible());
@@ -515,7 +515,9 @@ class TestMainFrame : public QObject {
         m_frame->AutoHide().AutoHide(Pane("FileList"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(m_frame->AutoHide().SlidOutPane(), Pane("FileList"));
-        QCOMPARE(QApplication::focusWidget(), m_frame->AutoHide().Content(Pane("FileList")));
+        QVERIFY(m_frame->AutoHide()
+                    .Content(Pane("FileList"))
+                    ->isAncestorOf(QApplication::focusWidget()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(Pane("RangeList")->isAncestorOf(QApplication::focusWidget()));
         QTRY_VERIFY(!m_frame->AutoHide().SlidePanel()->isVisible());

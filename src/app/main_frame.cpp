@@ -248,6 +248,7 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     case WM_APP_CLOSE_MEDIA:
         m_playback->Player().CloseMedia(true);
+        m_view->update();
         return true;
     default:
         return QMainWindow::event(event);
@@ -352,6 +353,7 @@ void CMainFrame::MediaOpened() {
     m_dictation.OnMediaOpened(player.ModelAnswerPath());
     const bool hasRanges = m_rangePane->Ranges().LoadRangeFile(player.RangeFilePath());
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
+    m_fileListControl->EnsureCurrentFileVisible();
     player.Graph().SetVideoFrameReceiver(m_videoView);
     m_videoView->update();
 }

@@ -8,6 +8,7 @@
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
 #include "dialogs/ver_dlg.h"
+#include "files/file_list.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -103,7 +104,10 @@ void CMainFrame::BuildCommands() {
          {},
          [this] { OpenHelpDocument(QStringLiteral("manual.pdf")); }},
         {kVersion, QStringLiteral("バージョン情報"), {}, [this] { ShowVersionDialog(this); }},
-        {kDeleteFile, QString(), key(Qt::Key_Delete), {}},
+        {kDeleteFile, QString(), key(Qt::Key_Delete),
+         [this] {
+             if (m_deleteAllowed && IsOpen()) m_fileListControl->DeleteCurrentFile();
+         }},
     };
     for (const CommandSpec& spec : specs)
         m_commands->Add(spec);

@@ -20,6 +20,10 @@ void MediaFileList::InstallScanResult(const QString& scannedPath, QStringList fi
     SetCurrentFile(m_files.value(0));
 }
 
+void MediaFileList::RemoveFile(const QString& path) {
+    if (m_files.removeOne(path)) emit FilesChanged();
+}
+
 std::optional<QString> MediaFileList::StepFrom(qsizetype index, qsizetype step) {
     if (index < 0) return std::nullopt;
     const qsizetype count = m_files.size();

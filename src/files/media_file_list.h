@@ -27,6 +27,10 @@ class MediaFileList : public QObject {
     // Makes the files a scan found the file list, with the first one current.
     void InstallScanResult(const QString& scannedPath, QStringList files);
 
+    // Takes the first entry equal to `path` off the list; the current file
+    // stays as it is, even when it was that entry.
+    void RemoveFile(const QString& path);
+
     // The entry after (before) the current file, wrapping; it becomes current.
     // Nothing when the current file is not in the list.
     std::optional<QString> NextFile();

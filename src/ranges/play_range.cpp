@@ -4,7 +4,6 @@
 #include "platform/message_box.h"
 #include "widgets/coloured_list.h"
 
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -21,7 +20,7 @@ CPlayRange::CPlayRange(QWidget* parent)
     layout->addWidget(m_list);
     setFocusProxy(m_list);
     m_ranges.SetMessageOwner(this);
-    m_list->viewport()->installEventFilter(this);
+    connect(m_list, &ColouredList::MenuRequestedByMouse, this, &CPlayRange::OpenMenu);
     connect(&m_ranges, &RangeList::Changed, this, &CPlayRange::ShowRows);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row) { Activate(row); });
 }
@@ -97,19 +96,6 @@ void CPlayRange::OpenMenuAtSelectedRow() {
     const QRect label = m_list->visualItemRect(m_list->item(row, 0));
     const QPoint place((label.left() + label.right()) * 4 / 5, (label.top() + label.bottom()) / 2);
     OpenMenu(m_list->viewport()->mapToGlobal(place));
-}
-
-bool CPlayRange::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list->viewport() && event->type() == QEvent::ContextMenu) {
-        auto* request = static_cast<QContextMenuEvent*>(event);
-        // The Applications key arrives by its own message.
-        if (request->reason() == QContextMenuEvent::Mouse) {
-            m_list->setFocus(Qt::PopupFocusReason);
-            OpenMenu(request->globalPos());
-        }
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool CPlayRange::event(QEvent* event) {

@@ -28,7 +28,6 @@ class CPlayRange : public QWidget {
 
   protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ShowRows();

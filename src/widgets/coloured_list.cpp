@@ -1,5 +1,6 @@
 #include "widgets/coloured_list.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -84,6 +85,15 @@ void ColouredList::FitColumn() {
     const QScrollBar* bar = verticalScrollBar();
     setColumnWidth(0, viewport()->width() > 0 ? viewport()->width()
                                               : width() - (bar->isVisible() ? bar->width() : 0));
+}
+
+void ColouredList::contextMenuEvent(QContextMenuEvent* event) {
+    // The Applications key arrives by its own message.
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        setFocus(Qt::PopupFocusReason);
+        emit MenuRequestedByMouse(event->globalPos());
+    }
+    event->accept();
 }
 
 void ColouredList::keyPressEvent(QKeyEvent* event) {

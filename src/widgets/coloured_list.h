@@ -4,6 +4,7 @@
 // yellow row of the current item, which follows its key (a path, a name)
 // through every change of the rows. Space and the Applications key are
 // reported to the pane by message; both keys then do what they do in a list.
+// A right click gives the list the focus and asks for the pane's menu.
 
 #include "base/messages.h"
 
@@ -34,7 +35,11 @@ class ColouredList : public QTableWidget {
     // keyboard focus, activating its window (a floating pane's, say).
     void FocusRow(int row, Qt::FocusReason reason);
 
+  signals:
+    void MenuRequestedByMouse(QPoint globalPlace);
+
   protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -1,0 +1,106 @@
+#include "platform/file_move.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+
+namespace {
+
+// More names than anyone keeps in one folder; a bound so a strange folder
+// cannot keep the loop going.
+constexpr int kLastAttempt = 10000;
+constexpr qint64 kChunk = 1 << 20;
+
+enum class Outcome { Moved, NameTaken, OtherFileSystem, Failed };
+
+Outcome RenameNoReplace(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
+                  RENAME_NOREPLACE) == 0) {
+        return Outcome::Moved;
+    }
+    switch (errno) {
+    case EEXIST:
+        return Outcome::NameTaken;
+    case EXDEV:
+    case EINVAL: // a file system without the no-replace rename: copy instead
+        return Outcome::OtherFileSystem;
+    default:
+        return Outcome::Failed;
+    }
+}
+
+bool SameContents(QFile& original, QFile& copy) {
+    if (original.size() != copy.size()) return false;
+    if (!original.seek(0) || !copy.seek(0)) return false;
+    while (!original.atEnd()) {
+        const QByteArray expected = original.read(kChunk);
+        if (expected.isEmpty() || copy.read(expected.size()) != expected) return false;
+    }
+    return copy.atEnd();
+}
+
+bool CopyWhole(QFile& source, QFile& target) {
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(kChunk);
+        if (chunk.isEmpty() || target.write(chunk) != chunk.size()) return false;
+    }
+    return target.flush();
+}
+
+// Creates `to` (never over an existing file), fills it with `from`, checks
+// the copy, and removes `from`. A failed copy is removed again.
+Outcome CopyThenRemove(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return Outcome::Failed;
+    QFile target(to);
+    if (!target.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+        return QFileInfo::exists(to) ? Outcome::NameTaken : Outcome::Failed;
+    }
+    const bool copied = CopyWhole(source, target) && SameContents(source, target);
+    target.close();
+    if (!copied || target.error() != QFileDevice::NoError || !source.remove()) {
+        QFile::remove(to);
+        return Outcome::Failed;
+    }
+    return Outcome::Moved;
+}
+
+} // namespace
+
+QString NumberedFileName(const QString& fileName, int attempt) {
+    if (attempt <= 1) return fileName;
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const bool hasExtension = dot > 0;
+    const QString base = hasExtension ? fileName.left(dot) : fileName;
+    const QString extension = hasExtension ? fileName.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(attempt).arg(extension);
+}
+
+std::optional<QString> MoveFileNoReplace(const QString& path, const QString& folder) {
+    const QFileInfo original(path);
+    const QFileInfo destination(folder);
+    // A file moved into its own folder would only be renamed.
+    if (!original.isFile() || !destination.isDir() ||
+        destination.canonicalFilePath() == original.canonicalPath()) {
+        return std::nullopt;
+    }
+    bool otherFileSystem = false;
+    for (int attempt = 1; attempt <= kLastAttempt; ++attempt) {
+        const QString target = folder + u'/' + NumberedFileName(original.fileName(), attempt);
+        Outcome outcome =
+            otherFileSystem ? CopyThenRemove(path, target) : RenameNoReplace(path, target);
+        if (outcome == Outcome::OtherFileSystem) {
+            otherFileSystem = true;
+            outcome = CopyThenRemove(path, target);
+        }
+        if (outcome == Outcome::Moved) return target;
+        if (outcome == Outcome::Failed) return std::nullopt;
+    }
+    return std::nullopt;
+}
