@@ -126,8 +126,7 @@ class TestFileList : public QObject {
         QTest::addColumn<QString>("movedAs");
         QTest::newRow("free name") << "a.mp3" << QStringList{} << "a.mp3";
         QTest::newRow("taken") << "a.mp3" << QStringList{"a.mp3"} << "a (2).mp3";
-        QTest::newRow("taken twice") << "a.mp3" << QStringList{"a.mp3", "a (2).mp3"}
-                                     << "a (3).mp3";
+        QTest::newRow("taken twice") << "a.mp3" << QStringList{"a.mp3", "a (2).mp3"} << "a (3).mp3";
         QTest::newRow("a folder of that name")
             << "a.mp3" << QStringList{"a.mp3/inside"} << "a (2).mp3";
         QTest::newRow("no extension") << "track" << QStringList{"track"} << "track (2)";
@@ -205,8 +204,7 @@ class TestFileList : public QObject {
         // The current file: the next one is opened before it moves.
         m_frame->watchedFile = Media("b.mp3");
         QVERIFY(MoveFileAway(*m_files, Media("b.mp3"), moveFolder, m_frame.get()));
-        QCOMPARE(m_frame->requests,
-                 QStringList{QString::number(Command::kNextFile) + " before"});
+        QCOMPARE(m_frame->requests, QStringList{QString::number(Command::kNextFile) + " before"});
         QCOMPARE(m_files->Files(), QStringList{Media("c.mp3")});
 
         // The only file: the medium is closed first; the file stays current.
@@ -218,8 +216,7 @@ class TestFileList : public QObject {
         QVERIFY(m_files->Files().isEmpty());
         QCOMPARE(m_files->CurrentFile(), Media("c.mp3"));
         QCOMPARE(SendGetPath(m_files.get(), WM_APP_GET_CURRENT_FILE), std::nullopt);
-        QCOMPARE(QDir(moveFolder).entryList(QDir::Files),
-                 (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+        QCOMPARE(QDir(moveFolder).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
     }
 
     void thePaneHighlightsAndActivates() {

@@ -20,8 +20,8 @@ enum class Outcome { Moved, NameTaken, OtherFileSystem, Failed };
 Outcome RenameNoReplace(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(),
-                  RENAME_NOREPLACE) == 0) {
+    if (renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0) {
         return Outcome::Moved;
     }
     switch (errno) {
