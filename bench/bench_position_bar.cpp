@@ -1,3 +1,4 @@
+#include "answers/dictation_session.h"
 // Times one playback tick of the main view at 1920 pixels wide: UpdatePosition
 // (readout and bar drawn into their back buffers, the window told what
 // changed), and the same followed by a synchronous repaint of the view. Then
@@ -57,7 +58,8 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     TestWorld world;
-    CChildView view;
+    DictationSession session;
+    CChildView view(session);
     view.resize(1920, 1000);
     view.show();
     view.activateWindow();

@@ -1,3 +1,4 @@
+#include "answers/dictation_session.h"
 #include "paint_counter.h"
 #include "test_world.h"
 #include "view/child_view.h"
@@ -55,6 +56,7 @@ class TestChildView : public QObject {
     Q_OBJECT
   private:
     std::unique_ptr<TestWorld> m_world;
+    DictationSession m_session;
     std::unique_ptr<QWidget> m_window;
     CChildView* m_view = nullptr;
     QLineEdit* m_elsewhere = nullptr;
@@ -76,7 +78,7 @@ class TestChildView : public QObject {
         m_window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(m_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new CChildView;
+        m_view = new CChildView(m_session);
         m_elsewhere = new QLineEdit;
         layout->addWidget(m_view);
         layout->addWidget(m_elsewhere);
@@ -313,10 +315,12 @@ class TestChildView : public QObject {
         QCOMPARE(picture.pixelColor(lineFrom, 90), QColor(Qt::black));
         QCOMPARE(picture.pixelColor(lineTo, 90), QColor(Qt::black));
         QCOMPARE(picture.pixelColor(lineFrom - 1, 90), kWhite);
-        // Everything but the indicators, the readout and the bar is background.
-        const QRegion drawn = QRegion(PositionBar::kModelAnswerIndicator) +
-                              PositionBar::kRangeListIndicator + PositionBar::TimeRect() +
-                              QRect(20, 50, qMin(width - 40, 2400), 115);
+        // Everything but the indicators, the readout, the bar and the dictation
+        // input (its caret mark) is background.
+        const QRegion drawn =
+            QRegion(PositionBar::kModelAnswerIndicator) + PositionBar::kRangeListIndicator +
+            PositionBar::TimeRect() + QRect(20, 50, qMin(width - 40, 2400), 115) +
+            QRect(DictationCanvas::kOrigin, DictationCanvas::ShownRect(m_view->size()).size());
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
                 if (drawn.contains(QPoint(x, y)) || picture.pixelColor(x, y) == kWhite) continue;

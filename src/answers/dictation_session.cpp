@@ -1,8 +1,133 @@
 #include "answers/dictation_session.h"
 
+#include "answers/answer_check.h"
 #include "answers/model_answer_file.h"
+
+namespace {
+constexpr char16_t kRegionMark = u'@';
+}
 
 void DictationSession::OnMediaOpened(const QString& modelAnswerPath) {
     m_modelAnswer = ReadModelAnswerFile(modelAnswerPath);
     if (!m_modelAnswer) m_testMode = false;
+    m_mediumOpen = true;
+    m_typed.clear();
+    if (m_testMode) AutoFill();
+    emit InputChanged(true);
+}
+
+void DictationSession::OnMediaClosed() {
+    m_modelAnswer.reset();
+    m_mediumOpen = false;
+    m_typed.clear();
+    emit InputChanged(true);
+}
+
+std::optional<EffectSound> DictationSession::Played(std::optional<EffectSound> sound) {
+    if (sound && m_playEffect) m_playEffect(*sound);
+    return sound;
+}
+
+void DictationSession::Store(char16_t c) {
+    // Past the longest input the character is not kept; it still sounds.
+    if (m_typed.size() < kLongestInput) m_typed.append(QChar(c));
+}
+
+std::optional<EffectSound> DictationSession::InputCharacter(char16_t typed, KeyCase keyCase) {
+    const std::optional<EffectSound> sound = Played(Input(typed, keyCase));
+    if (sound) emit InputChanged(false);
+    return sound;
+}
+
+void DictationSession::PasteText(QStringView text) {
+    if (!m_mediumOpen) return;
+    for (const QChar c : text.left(kLongestInput))
+        Played(Input(c.unicode(), KeyCase::AsIs));
+    emit InputChanged(false);
+}
+
+std::optional<EffectSound> DictationSession::Input(char16_t typed, KeyCase keyCase) {
+    if (!m_mediumOpen) return std::nullopt;
+    const bool capital = typed >= u'A' && typed <= u'Z';
+    const EffectSound sound = capital || typed == u' ' ? EffectSound::Letter : EffectSound::Other;
+    if (!m_testMode || !m_modelAnswer) {
+        Store(capital && keyCase == KeyCase::Lower ? typed + 32 : typed);
+        return sound;
+    }
+    const CheckedCharacter checked = CheckCharacter(typed, *m_modelAnswer, m_typed.size());
+    if (checked.verdict == Verdict::Ignored) return std::nullopt;
+    if (checked.verdict == Verdict::Miss) return EffectSound::Miss;
+    Store(checked.stored);
+    AutoFill();
+    return sound;
+}
+
+std::optional<EffectSound> DictationSession::EraseBack() {
+    if (!m_mediumOpen || m_typed.isEmpty()) return std::nullopt;
+    bool inRegion = false;
+    bool erasedOne = false;
+    while (!m_typed.isEmpty() && !erasedOne) {
+        const char16_t c = m_typed.back().unicode();
+        m_typed.chop(1);
+        if (inRegion) {
+            if (c == kRegionMark) inRegion = false;
+        } else if (c == kRegionMark) {
+            inRegion = true;
+        } else {
+            erasedOne = !m_testMode || IsAsciiLetter(c);
+        }
+    }
+    if (!erasedOne && m_testMode) AutoFill();
+    emit InputChanged(false);
+    return Played(EffectSound::Other);
+}
+
+std::optional<EffectSound> DictationSession::GiveHint() {
+    const QString answer = m_modelAnswer.value_or(QString());
+    if (m_typed.size() >= answer.size()) return Played(EffectSound::Miss);
+    if (!m_testMode) return std::nullopt;
+    const char16_t given = answer[m_typed.size()].unicode();
+    Store(given);
+    AutoFill(given == kRegionMark);
+    emit InputChanged(false);
+    return std::nullopt;
+}
+
+void DictationSession::SetTestMode(bool on) {
+    m_testMode = on;
+    if (!on) return;
+    m_typed.clear();
+    AutoFill();
+    emit InputChanged(true);
+}
+
+void DictationSession::SetModelAnswer(std::optional<QString> text) {
+    m_modelAnswer = std::move(text);
+    emit ModelAnswerChanged();
+}
+
+void DictationSession::ClearInput() {
+    m_typed.clear();
+    emit InputChanged(true);
+}
+
+void DictationSession::LoadModelAnswerIntoInput() {
+    m_typed = m_modelAnswer.value_or(QString());
+    emit InputChanged(true);
+}
+
+void DictationSession::AutoFill(bool inRegion) {
+    if (!m_mediumOpen || !m_modelAnswer) return;
+    const QString& answer = *m_modelAnswer;
+    while (m_typed.size() < answer.size() && m_typed.size() < kLongestInput) {
+        const char16_t c = answer[m_typed.size()].unicode();
+        if (inRegion) {
+            if (c == kRegionMark) inRegion = false;
+        } else if (IsAsciiLetter(c)) {
+            return;
+        } else if (c == kRegionMark) {
+            inRegion = true;
+        }
+        m_typed.append(QChar(c));
+    }
 }

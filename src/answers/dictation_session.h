@@ -1,31 +1,97 @@
 #pragma once
-// What the dictation holds beside the typed text: the model answer of the
-// open medium, test mode, and whether the model answer editor is open. Test
-// mode needs a model answer, so it ends with a medium that has none.
+// The dictation: the text typed so far (added and taken back only at its
+// end), the model answer of the open medium, test mode with its automatic
+// filling and hint, and whether the model answer editor is open. The main
+// view draws it and turns keys into its calls; each call tells which effect
+// sound the keystroke makes.
+//
+// In test mode the typed text is always a beginning of the model answer: the
+// learner types its ASCII letters, everything else is filled in, and a fill
+// region between two "@" is filled in whole.
 
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
-class DictationSession {
+enum class EffectSound { Letter = 0, Other = 1, Miss = 2 };
+
+// A letter key arrives as its capital with the case that Shift and Caps Lock
+// give it; pasted characters come as they are.
+enum class KeyCase { AsIs, Lower };
+
+class DictationSession : public QObject {
+    Q_OBJECT
   public:
-    // Reads the model answer beside a newly opened medium.
+    explicit DictationSession(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Plays the effect of each keystroke; none by default.
+    void SetEffectPlayer(std::function<void(EffectSound)> play) { m_playEffect = std::move(play); }
+
+    static constexpr qsizetype kLongestInput = 2000;
+    static constexpr char16_t kCaretMark = u'_';
+
+    // Reads the model answer beside a newly opened medium and starts a fresh
+    // input; test mode stays on only when the medium has a model answer.
     void OnMediaOpened(const QString& modelAnswerPath);
     // The medium was closed: its model answer no longer exists.
-    void OnMediaClosed() { m_modelAnswer.reset(); }
+    void OnMediaClosed();
     // A medium could not be played.
     void OnMediaFailed() { m_testMode = false; }
+    bool IsMediumOpen() const { return m_mediumOpen; }
+
+    // The typed characters, without the caret mark.
+    const QString& Typed() const { return m_typed; }
+    // What is drawn: the typed characters and the caret mark.
+    QString Shown() const { return m_typed + kCaretMark; }
+
+    // A typed or pasted character; its sound is played and returned. Nothing
+    // (no sound) when no medium is open or a wrong space is ignored. In test
+    // mode a letter takes the model answer's case, whatever the keys said.
+    std::optional<EffectSound> InputCharacter(char16_t typed, KeyCase keyCase = KeyCase::AsIs);
+    // Each of the first 2000 characters of `text` as if typed, in its own case;
+    // the input is shown once, at the end.
+    void PasteText(QStringView text);
+    // Backspace: one character, or a whole fill region with the character
+    // before it; in test mode back to and including the last typed letter.
+    std::optional<EffectSound> EraseBack();
+    // Test mode: gives the next character of the model answer.
+    std::optional<EffectSound> GiveHint();
+    // An empty input, also in test mode (nothing is filled in).
+    void ClearInput();
 
     const std::optional<QString>& ModelAnswer() const { return m_modelAnswer; }
     bool HasModelAnswer() const { return m_modelAnswer.has_value(); }
+    // The model answer becomes `text`, or none.
+    void SetModelAnswer(std::optional<QString> text);
+    // The input replaced by the model answer.
+    void LoadModelAnswerIntoInput();
 
     bool IsTestMode() const { return m_testMode; }
-    void ToggleTestMode() { m_testMode = !m_testMode; }
+    // Switching on starts a fresh input and fills in up to the first letter.
+    void SetTestMode(bool on);
 
     bool IsEditorOpen() const { return m_editorOpen; }
+    void SetEditorOpen(bool open) { m_editorOpen = open; }
+
+  signals:
+    // The input changed; with `restart` it is shown again from its start.
+    void InputChanged(bool restart);
+    // The model answer was saved, deleted or replaced by the editor.
+    void ModelAnswerChanged();
 
   private:
+    std::optional<EffectSound> Input(char16_t typed, KeyCase keyCase);
+    std::optional<EffectSound> Played(std::optional<EffectSound> sound);
+    void Store(char16_t c);
+    // Fills in the model answer up to its next letter outside a fill region.
+    void AutoFill(bool inRegion = false);
+
+    QString m_typed;
     std::optional<QString> m_modelAnswer;
+    bool m_mediumOpen = false;
     bool m_testMode = false;
     bool m_editorOpen = false;
+    std::function<void(EffectSound)> m_playEffect;
 };

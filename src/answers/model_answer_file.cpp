@@ -2,6 +2,7 @@
 
 #include "platform/utf16_text_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 std::optional<QString> ReadModelAnswerFile(const QString& path) {
@@ -12,4 +13,17 @@ std::optional<QString> ReadModelAnswerFile(const QString& path) {
         return std::nullopt;
     }
     return file.text.left(kLongestModelAnswer);
+}
+
+bool WriteModelAnswerFile(const QString& path, const QString& text) {
+    if (const auto failure = WriteUtf16File(path, text)) {
+        ReportFileFailure(*failure, path);
+        return false;
+    }
+    return true;
+}
+
+void DeleteModelAnswerFile(const QString& path) {
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    QFile::remove(path);
 }

@@ -12,3 +12,7 @@ inline constexpr qsizetype kLongestModelAnswer = 2000;
 // not be read (the failure has been reported). Only its first 2000 code units
 // are used.
 std::optional<QString> ReadModelAnswerFile(const QString& path);
+// Writes the whole file; a failure is reported and gives false.
+bool WriteModelAnswerFile(const QString& path, const QString& text);
+// Deletes the file, a read-only one too; failures are not reported.
+void DeleteModelAnswerFile(const QString& path);

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "answers/model_answer_commands.h"
 #include "app/data_folder.h"
 #include "app/focus_cycle.h"
 #include "app/visual_styles.h"
@@ -43,11 +44,11 @@ constexpr quint32 kNumLockBit = 0x10;
 
 CMainFrame::CMainFrame()
     : m_commands(new CommandTable(this)), m_fileList(new MediaFileList(this)),
-      m_playback(new Playback(*this, DefaultAudioOutput())), m_view(new CChildView(this)),
-      m_videoView(new CVideoView), m_autoHide(new AutoHidePanes(*this, m_view)),
-      m_paneExtents(new PaneExtents(*this)), m_fileListControl(new CFileList(*m_fileList)),
-      m_rangePane(new CPlayRange), m_looks(ReadSetting(Setting::kLooks)),
-      m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
+      m_playback(new Playback(*this, DefaultAudioOutput())),
+      m_view(new CChildView(m_dictation, this)), m_videoView(new CVideoView),
+      m_autoHide(new AutoHidePanes(*this, m_view)), m_paneExtents(new PaneExtents(*this)),
+      m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
+      m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
@@ -79,6 +80,8 @@ CMainFrame::CMainFrame()
         return AskText(m_rangePane, caption, text);
     });
     m_view->SetRangeListReceiver(m_rangePane);
+    connect(&m_dictation, &DictationSession::ModelAnswerChanged, this,
+            [this] { m_view->SetModelAnswer(m_dictation.ModelAnswer()); });
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
@@ -245,6 +248,14 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     case WM_APP_OPEN_FILE:
         OpenMedia(PathOf(*message));
+        return true;
+    case WM_APP_EDITOR_CLOSED: {
+        const EditorClosing closing = EditorClosingOf(*message);
+        ModelAnswerEditorClosed(m_dictation, m_playback->Player().ModelAnswerPath(),
+                                static_cast<EditorOutcome>(closing.outcome), closing.savedText);
+        setEnabled(true);
+        FocusWithin(m_view, Qt::OtherFocusReason);
+    }
         return true;
     case WM_APP_CLOSE_MEDIA:
         m_playback->Player().CloseMedia(true);

@@ -35,7 +35,13 @@ using namespace Command;
 void CMainFrame::BuildCommands() {
     const auto open = [this] { return IsOpen(); };
     RegisterPlaybackCommands(*m_commands, *m_playback);
-    RegisterDictationCommands(*m_commands, m_dictation, open);
+    RegisterDictationCommands(
+        *m_commands, m_dictation,
+        {.isOpen = open,
+         .modelAnswerPath = [this] { return m_playback->Player().ModelAnswerPath(); },
+         .openEditor = {},
+         .owner = this,
+         .confirmOverwrite = [this] { return m_confirmOverwrite; }});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
 
     const auto paneShown = [this](const char* caption) {

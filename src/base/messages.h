@@ -176,6 +176,21 @@ inline int NumberOf(const AppMessageEvent& message) {
     return static_cast<int>(message.WParam());
 }
 
+// WM_APP+37: how the model answer editor ended (0 closed unsaved, 1 saved a
+// text, 2 saved an empty text) and, for 1, the saved text.
+struct EditorClosing {
+    int outcome = 0;
+    QString savedText;
+};
+inline LRESULT SendEditorClosed(QObject* frame, int outcome, const QString& savedText = {}) {
+    return SendAppMessage(frame, WM_APP_EDITOR_CLOSED, static_cast<WPARAM>(outcome),
+                          outcome == 1 ? reinterpret_cast<LPARAM>(&savedText) : 0);
+}
+inline EditorClosing EditorClosingOf(const AppMessageEvent& message) {
+    const auto* text = reinterpret_cast<const QString*>(message.LParam());
+    return {static_cast<int>(message.WParam()), text ? *text : QString()};
+}
+
 // WM_APP+27: the file list pane lends the address of the valid extension list.
 inline QStringList* SendLendExtensionList(QObject* fileList) {
     QStringList* lent = nullptr;

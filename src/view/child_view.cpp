@@ -1,6 +1,9 @@
 #include "view/child_view.h"
 
+#include "answers/dictation_session.h"
+#include "base/command_ids.h"
 #include "platform/settings_store.h"
+#include "view/virtual_key.h"
 
 #include <QFocusEvent>
 #include <QFont>
@@ -18,6 +21,8 @@ namespace {
 
 // Without the focus the whole view turns this grey.
 constexpr QColor kUnfocusedGrey{180, 180, 180};
+// The X11 modifier bit of Caps Lock, as carried in a key event's native modifiers.
+constexpr quint32 kCapsLockBit = 0x02;
 
 // Colours are stored as 0x00BBGGRR.
 QColor ColourFromSetting(const NumberSetting& setting) {
@@ -40,7 +45,8 @@ QCursor LoadCursor(const QString& path) {
 
 } // namespace
 
-CChildView::CChildView(QWidget* parent) : QWidget(parent) {
+CChildView::CChildView(DictationSession& session, QWidget* parent)
+    : QWidget(parent), m_session(session), m_pageMovesFile(IsNotZero(Setting::kPageMovesFile)) {
     InitViewResources();
     setFocusPolicy(Qt::StrongFocus);
     // The panes give way before the band does.
@@ -53,6 +59,13 @@ CChildView::CChildView(QWidget* parent) : QWidget(parent) {
 
     m_backColour = ColourFromSetting(Setting::kBackColour);
     m_textColour = ColourFromSetting(Setting::kTextColour);
+    m_canvas.SetFont(ReadSetting(Setting::kDictationFont),
+                     ReadSetting(Setting::kDictationFontSize));
+    m_canvas.SetColours(m_backColour, m_textColour);
+    connect(&m_session, &DictationSession::InputChanged, this, [this](bool restart) {
+        if (restart) m_canvas.RestartScroll();
+        RedrawText(DictationCanvas::Scrolling::Automatic);
+    });
 
     const int indicator = PositionBar::kModelAnswerIndicator.width();
     m_modelAnswerLit = LoadImage(QStringLiteral(":/png/421.png"), indicator);
@@ -137,6 +150,44 @@ void CChildView::SetRange(MediaTime start, MediaTime end) {
     m_barStale = true;
 }
 
+void CChildView::SetModelAnswer(std::optional<QString> modelAnswer) {
+    m_modelAnswer = std::move(modelAnswer);
+    update(PositionBar::kModelAnswerIndicator);
+}
+
+void CChildView::ApplyDisplaySettings(const QString& fontFace, int fontSize, QColor back,
+                                      QColor text) {
+    m_backColour = back;
+    m_textColour = text;
+    m_timePainter.setPen(m_textColour);
+    m_canvas.SetFont(fontFace, fontSize);
+    m_canvas.SetColours(back, text);
+    m_canvas.MeasureLineHeight(false);
+    m_canvas.RestartScroll();
+    m_barStale = true;
+    m_timeStale = true;
+    RedrawText(DictationCanvas::Scrolling::Automatic);
+    update();
+}
+
+// Before the first paint has measured the line height, the text waits for it.
+void CChildView::RedrawText(DictationCanvas::Scrolling scrolling) {
+    if (m_canvas.LineHeight() <= 0) return update();
+    m_canvas.Redraw(m_session.Shown(), scrolling, size(), m_focused);
+    update(QRect(DictationCanvas::kOrigin, DictationCanvas::ShownRect(size()).size()));
+}
+
+void CChildView::PageKey(bool down, bool shift) {
+    if (!m_bar.IsActive()) return;
+    if (m_pageMovesFile) {
+        if (m_frame) SendAppCommand(m_frame, down ? Command::kNextFile : Command::kPreviousFile);
+        return;
+    }
+    const qreal step = shift ? 1 : m_canvas.LineHeight();
+    m_canvas.ScrollBy(down ? -step : step);
+    RedrawText(DictationCanvas::Scrolling::Manual);
+}
+
 void CChildView::DrawBar() {
     const bool dragging = m_bar.Dragging() != DragMarker::None;
     // Only the part of the bitmap that the window shows is drawn.
@@ -197,12 +248,23 @@ void CChildView::paintEvent(QPaintEvent* event) {
                       IndicatorImage(m_rangeListPresent, m_rangeListLit));
     if (m_timeStale) DrawTime();
     painter.drawImage(PositionBar::kTimeOrigin, m_timeBuffer);
+    if (m_canvas.LineHeight() <= 0) {
+        m_canvas.MeasureLineHeight(true);
+        m_canvas.Redraw(m_session.Shown(), DictationCanvas::Scrolling::Automatic, size(),
+                        m_focused);
+    }
+    painter.drawImage(DictationCanvas::kOrigin, m_canvas.Buffer(),
+                      DictationCanvas::ShownRect(size()));
 }
 
 void CChildView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_bar.SetClientWidth(width());
     m_barStale = true;
+    if (m_canvas.LineHeight() > 0) {
+        m_canvas.RestartScroll();
+        RedrawText(DictationCanvas::Scrolling::Automatic);
+    }
     update();
 }
 
@@ -243,6 +305,7 @@ void CChildView::focusInEvent(QFocusEvent* event) {
     m_focused = true;
     m_barStale = true;
     m_timeStale = true;
+    RedrawText(DictationCanvas::Scrolling::Automatic);
     update();
 }
 
@@ -254,6 +317,7 @@ void CChildView::focusOutEvent(QFocusEvent* event) {
     m_focused = false;
     m_barStale = true;
     m_timeStale = true;
+    RedrawText(DictationCanvas::Scrolling::Automatic);
     update();
 }
 
@@ -267,22 +331,38 @@ void CChildView::SendFraction(AppMessage message) {
     ::SendFraction(m_frame, message, m_bar.DragFraction());
 }
 
-// Left / Right skip, Up / Down step through the named ranges; not while a marker is dragged.
+// Characters go to the dictation; Backspace erases; Page keys scroll or
+// change the file; Left / Right skip and Up / Down step through the named
+// ranges, not while a marker is dragged.
 void CChildView::keyPressEvent(QKeyEvent* event) {
+    const bool capsLock = event->nativeModifiers() & kCapsLockBit;
+    const VirtualKey key = VirtualKeyOf(event->key(), event->modifiers(), event->text(), capsLock);
+    if (const std::optional<TypedCharacter> typed = CharacterOfKey(key)) {
+        m_session.InputCharacter(typed->code, typed->keyCase);
+        return;
+    }
     const auto send = [this](QObject* receiver, AppMessage message) {
-        if (receiver && m_bar.Dragging() == DragMarker::None) SendAppMessage(receiver, message);
+        if (receiver && m_bar.IsActive() && m_bar.Dragging() == DragMarker::None)
+            SendAppMessage(receiver, message);
     };
-    switch (event->key()) {
-    case Qt::Key_Left:
+    switch (key.code) {
+    case Vk::kBack:
+        m_session.EraseBack();
+        return;
+    case Vk::kPageUp:
+    case Vk::kPageDown:
+        PageKey(key.code == Vk::kPageDown, key.shift);
+        return;
+    case Vk::kLeft:
         send(m_frame, WM_APP_SKIP_BACK);
         return;
-    case Qt::Key_Right:
+    case Vk::kRight:
         send(m_frame, WM_APP_SKIP_FORWARD);
         return;
-    case Qt::Key_Up:
+    case Vk::kUp:
         send(m_rangeList, WM_APP_PREVIOUS_RANGE);
         return;
-    case Qt::Key_Down:
+    case Vk::kDown:
         send(m_rangeList, WM_APP_NEXT_RANGE);
         return;
     default:

@@ -2,8 +2,9 @@
 // The main view, the main frame's client window. Its upper band shows the two
 // indicators (model answer, named ranges), the time readout and the position
 // bar with the start, end and play markers; the dictation input lies below
-// the band. The view only shows the times the frame hands it and reports
-// marker drags back to the frame as fractions of the medium:
+// the band: the view draws the dictation session and turns keys into its calls. The view only shows
+// the times the frame hands it and reports marker drags back to the frame as fractions of the
+// medium:
 //
 //   frame --OnMediaOpened / UpdatePosition / SetRange--> view
 //   view  --WM_APP+2 (play, every move) / WM_APP+3 (start, every move) /
@@ -15,6 +16,7 @@
 
 #include "base/media_time.h"
 #include "base/messages.h"
+#include "view/dictation_canvas.h"
 #include "view/position_bar.h"
 
 #include <QColor>
@@ -29,10 +31,12 @@
 #include <array>
 #include <optional>
 
+class DictationSession;
+
 class CChildView : public QWidget {
     Q_OBJECT
   public:
-    explicit CChildView(QWidget* parent = nullptr);
+    explicit CChildView(DictationSession& session, QWidget* parent = nullptr);
     ~CChildView() override;
 
     // Where the drag messages go: the main frame.
@@ -49,6 +53,11 @@ class CChildView : public QWidget {
     void UpdatePosition(MediaTime position);
     // The frame's copy of the play range; it shows at the next bar redraw.
     void SetRange(MediaTime start, MediaTime end);
+    // The model answer changed: the indicator follows it.
+    void SetModelAnswer(std::optional<QString> modelAnswer);
+    // New font and colours from the settings dialog; the text starts again at the top.
+    void ApplyDisplaySettings(const QString& fontFace, int fontSize, QColor back, QColor text);
+    const DictationCanvas& Canvas() const { return m_canvas; }
 
     DragMarker IsDragging() const { return m_bar.Dragging(); }
     const PositionBar& Bar() const { return m_bar; }
@@ -78,8 +87,14 @@ class CChildView : public QWidget {
     void RedrawBar();
     void EndDrag();
     void SendFraction(AppMessage message);
+    void RedrawText(DictationCanvas::Scrolling scrolling);
+    // Page Up / Page Down: another file, or the text scrolled by a line (a pixel with Shift).
+    void PageKey(bool down, bool shift);
     const QImage& IndicatorImage(bool lit, const QImage& litImage) const;
 
+    DictationSession& m_session;
+    DictationCanvas m_canvas;
+    bool m_pageMovesFile;
     PositionBar m_bar;
     QPointer<QObject> m_frame;
     QPointer<QObject> m_rangeList;

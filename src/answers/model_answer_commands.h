@@ -1,0 +1,30 @@
+#pragma once
+// The main frame's model answer commands, on the dictation session and the
+// model answer file beside the open medium.
+
+#include <QString>
+
+#include <optional>
+
+class DictationSession;
+class QWidget;
+
+// "模範解答として保存": the typed text becomes the model answer and is
+// written; with nothing typed the model answer and its file are deleted.
+// Asks before overwriting (when `confirmOverwrite`) and before deleting.
+// True when the in-memory model answer changed.
+bool SaveInputAsModelAnswer(DictationSession& session, const QString& path, bool confirmOverwrite,
+                            QWidget* owner);
+
+// "模範解答編集", before the editor opens: refused in test mode; a medium
+// without a model answer gets an empty file for the editor. True when the
+// editor may open; the session then counts it as open.
+bool PrepareModelAnswerEditor(DictationSession& session, const QString& path);
+
+// How the model answer editor ended.
+enum class EditorOutcome { Closed = 0, SavedText = 1, SavedEmpty = 2 };
+
+// The editor closed: the session takes what it saved; an empty file made for
+// an editor that saved nothing goes again.
+void ModelAnswerEditorClosed(DictationSession& session, const QString& path, EditorOutcome outcome,
+                             const QString& savedText);
