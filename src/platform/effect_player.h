@@ -1,0 +1,38 @@
+#pragma once
+// A short WAVE sound that must be heard the moment it is asked for: a typing
+// effect. Lighter than MediaGraph (no decoder search, no tempo filter, no
+// picture, no event queue) and kept ready: once rendered the chain waits
+// prerolled, its first samples already at the sink, and every restart is one
+// flushing seek to the start.
+
+#include "platform/media_graph.h"
+
+#include <QString>
+
+#include <memory>
+
+class EffectPlayer {
+  public:
+    explicit EffectPlayer(AudioOutput output = DefaultAudioOutput());
+    ~EffectPlayer();
+    EffectPlayer(const EffectPlayer&) = delete;
+    EffectPlayer& operator=(const EffectPlayer&) = delete;
+
+    // Builds the chain for a WAVE file (the name needs no extension) and waits,
+    // within a bound, until it is prerolled at the start. False, with nothing
+    // left running, when the file cannot be played.
+    bool RenderFile(const QString& path);
+    bool IsRendered() const;
+
+    // Plays from the first sample at once, also while the sound still plays or
+    // after it has ended. False when nothing is rendered.
+    bool Restart();
+
+    // 0 full volume, -5000 = -50 dB, -10000 and below silent. Kept for a
+    // later RenderFile.
+    void SetVolume(long hundredthsOfDecibel);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
