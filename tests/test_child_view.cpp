@@ -1,5 +1,6 @@
 #include "answers/dictation_session.h"
 #include "paint_counter.h"
+#include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/child_view.h"
 
@@ -327,6 +328,49 @@ class TestChildView : public QObject {
                 QFAIL(qPrintable(QStringLiteral("drawn at %1, %2").arg(x).arg(y)));
             }
         }
+    }
+
+    void typedKeysShowAndScrollByWholeLines() {
+        OpenMedium();
+        m_session.OnMediaOpened(m_world->Path(QStringLiteral("none.fofk")));
+        QTest::keyClick(m_view, Qt::Key_H, Qt::ShiftModifier);
+        QTest::keyClick(m_view, Qt::Key_I);
+        QTest::keyClick(m_view, Qt::Key_Return);
+        QCOMPARE(m_session.Typed(), QStringLiteral("Hi\n"));
+        QTest::keyClick(m_view, Qt::Key_Backspace);
+        QCOMPARE(m_session.Typed(), QStringLiteral("Hi"));
+        QTRY_VERIFY(m_view->Canvas().LineHeight() > 0);
+        const qreal line = m_view->Canvas().LineHeight();
+        QCOMPARE(m_view->Canvas().ScrollOffset(), 10.0);
+
+        // Forty lines do not fit in 400 pixels: the text moves up by whole lines.
+        m_session.PasteText(QString(40, u'\n'));
+        const qreal scrolled = m_view->Canvas().ScrollOffset();
+        QVERIFY(scrolled < 10);
+        const qreal lines = (10 - scrolled) / line;
+        QCOMPARE(lines, std::round(lines));
+        QTest::keyClick(m_view, Qt::Key_PageUp);
+        QCOMPARE(m_view->Canvas().ScrollOffset(), scrolled + line);
+        QTest::keyClick(m_view, Qt::Key_PageUp, Qt::ShiftModifier);
+        QCOMPARE(m_view->Canvas().ScrollOffset(), scrolled + line + 1);
+        m_session.ClearInput();
+        QCOMPARE(m_view->Canvas().ScrollOffset(), 10.0);
+        QTest::keyClick(m_view, Qt::Key_PageUp); // never below the start
+        QCOMPARE(m_view->Canvas().ScrollOffset(), 10.0);
+        m_session.OnMediaClosed();
+    }
+
+    void pageKeysCanChangeTheFile() {
+        WriteSetting(Setting::kPageMovesFile, 1);
+        DictationSession session;
+        CChildView view(session);
+        view.SetFrameReceiver(m_frame.get());
+        view.OnMediaOpened(kMinute, false, std::nullopt);
+        QTest::keyClick(&view, Qt::Key_PageDown);
+        QTest::keyClick(&view, Qt::Key_PageUp);
+        QCOMPARE(m_frame->sent.size(), 2);
+        QCOMPARE(m_frame->sent[0].message, WM_COMMAND_MESSAGE);
+        QCOMPARE(view.Canvas().ScrollOffset(), 10.0);
     }
 };
 

@@ -80,8 +80,9 @@ class TestMainFrame : public QObject {
         QCOMPARE(commands.Action(Command::kSetStart)->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(commands.Action(Command::kNextFile)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_N));
+        // Ten buttons, five separators and the sliders.
         QCOMPARE(m_frame->findChild<QToolBar*>(QStringLiteral("COrigToolSlid"))->actions().size(),
-                 15);
+                 16);
         for (const char* pane : {"FileList", "Favorite", "RangeList", "Video"}) {
             QDockWidget* dock = m_frame->Pane(QString::fromLatin1(pane));
             QVERIFY(dock);
@@ -155,6 +156,34 @@ class TestMainFrame : public QObject {
         const QString duration = QString::number(m_frame->PlaybackPart().Player().Duration());
         QCOMPARE(bytes, Utf16WithBom(QStringLiteral("Intro●御●目●0●御●目●%1\n").arg(duration)));
         QCOMPARE(m_frame->MainView()->HasRangeListIndicator(), true);
+    }
+
+    void aTypedAnswerIsSavedAndThenTypedInTestMode() {
+        const QString folder = m_world->Path(QStringLiteral("typed"));
+        const QString clip = MakeToneWav(folder, QStringLiteral("a.wav"), 1.0);
+        QVERIFY(m_frame->OpenMedia(clip));
+        QWidget* view = m_frame->MainView();
+        m_frame->activateWindow();
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_O, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_K);
+        QTest::keyClick(view, Qt::Key_Period);
+        QCOMPARE(m_frame->Dictation().Typed(), QStringLiteral("Ok."));
+        QTRY_VERIFY(m_frame->Commands().Action(Command::kCopyInput)->isEnabled());
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(ReadBytes(folder + QStringLiteral("/a.fofk")), QByteArray("\xFF\xFE"
+                                                                           "O\0k\0.\0",
+                                                                           8));
+        QVERIFY(m_frame->MainView()->ModelAnswer().has_value()); // the indicator lights
+
+        QTest::keyClick(view, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(m_frame->Commands().Action(Command::kTestMode)->isChecked());
+        QTest::keyClick(view, Qt::Key_O);
+        QTest::keyClick(view, Qt::Key_X); // a miss
+        QTest::keyClick(view, Qt::Key_K);
+        QCOMPARE(m_frame->Dictation().Typed(), QStringLiteral("Ok."));
+        QVERIFY(!m_frame->Commands().Action(Command::kSaveModelAnswer)->isEnabled());
     }
 
     void theViewKeepsItsOwnModelAnswer() {

@@ -13,6 +13,8 @@
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
+#include "platform/temporary_folder.h"
+#include "playback/tool_sliders.h"
 #include "playback/video_view.h"
 #include "ranges/play_range.h"
 #include "view/child_view.h"
@@ -58,6 +60,7 @@ CMainFrame::CMainFrame()
 
     m_view->setObjectName(QStringLiteral("MainView"));
     m_view->SetFrameReceiver(this);
+    m_view->StartEffectSounds(RunTemporaryFolder());
 
     BuildCommands();
     BuildMenus();
@@ -82,6 +85,11 @@ CMainFrame::CMainFrame()
     m_view->SetRangeListReceiver(m_rangePane);
     connect(&m_dictation, &DictationSession::ModelAnswerChanged, this,
             [this] { m_view->SetModelAnswer(m_dictation.ModelAnswer()); });
+    // Copy needs something typed, test mode and loading need a model answer.
+    connect(&m_dictation, &DictationSession::InputChanged, m_commands,
+            &CommandTable::RequestRefresh);
+    connect(&m_dictation, &DictationSession::ModelAnswerChanged, m_commands,
+            &CommandTable::RequestRefresh);
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
@@ -301,6 +309,7 @@ void CMainFrame::ShowFloatingPanesAbove() {
 // can still own a message box about a file it cannot write.
 void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
+    m_sliders->SaveSliderSettings();
     WriteWorkspaceState(QStringLiteral("Geometry"), saveGeometry());
     WriteWorkspaceState(QStringLiteral("MainFrame"), saveState());
     WriteWorkspaceState(QStringLiteral("AutoHide"), m_autoHide->SaveState());

@@ -14,6 +14,7 @@
 class AutoHidePanes;
 class CChildView;
 class CFileList;
+class CToolSliders;
 class CPlayRange;
 class CommandTable;
 class CVideoView;
@@ -31,6 +32,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     ~CMainFrame() override;
 
     MediaFileList& FileList() { return *m_fileList; }
+    DictationSession& Dictation() { return m_dictation; }
     Playback& PlaybackPart() { return *m_playback; }
     CommandTable& Commands() { return *m_commands; }
     CChildView* MainView() const { return m_view; }
@@ -111,6 +113,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     CFileList* m_fileListControl;
     CPlayRange* m_rangePane;
     QToolBar* m_toolbar = nullptr;
+    CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;
     QLabel* m_numLock = nullptr;
     int m_looks;

@@ -13,6 +13,7 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "playback/playback_commands.h"
+#include "playback/tool_sliders.h"
 #include "ranges/play_range.h"
 #include "ranges/range_commands.h"
 #include "view/child_view.h"
@@ -217,6 +218,10 @@ void CMainFrame::BuildToolbar() {
         action->setIcon(style()->standardIcon(button.icon));
         m_toolbar->addAction(action);
     }
+    m_sliders = new CToolSliders(m_toolbar);
+    m_toolbar->addWidget(m_sliders);
+    m_sliders->SetFrameReceiver(this);
+    m_sliders->SetViewReceiver(m_view);
 }
 
 void CMainFrame::OpenDialog() {

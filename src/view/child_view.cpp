@@ -3,6 +3,7 @@
 #include "answers/dictation_session.h"
 #include "base/command_ids.h"
 #include "platform/settings_store.h"
+#include "view/effect_sounds.h"
 #include "view/virtual_key.h"
 
 #include <QFocusEvent>
@@ -155,8 +156,22 @@ void CChildView::SetModelAnswer(std::optional<QString> modelAnswer) {
     update(PositionBar::kModelAnswerIndicator);
 }
 
+void CChildView::StartEffectSounds(const QString& temporaryFolder) {
+    if (temporaryFolder.isEmpty())
+        return; // no private folder: no sounds, rather than files elsewhere
+    m_effects = std::make_unique<EffectSounds>(temporaryFolder);
+    // An "e-vol" outside 0..50 is taken as it is stored.
+    m_effects->SetAttenuation(50 - ReadSetting(Setting::kEffectVolume));
+    m_effects->SelectEffectSet(ReadSetting(Setting::kEffect));
+    // The session may outlive the view (the frame's member, the view its child).
+    m_session.SetEffectPlayer([view = QPointer<CChildView>(this)](EffectSound sound) {
+        if (view) view->m_effects->PlayEffect(static_cast<int>(sound));
+    });
+}
+
 void CChildView::ApplyDisplaySettings(const QString& fontFace, int fontSize, QColor back,
-                                      QColor text) {
+                                      QColor text, int effectSet) {
+    if (m_effects) m_effects->SelectEffectSet(effectSet);
     m_backColour = back;
     m_textColour = text;
     m_timePainter.setPen(m_textColour);
@@ -372,6 +387,11 @@ void CChildView::keyPressEvent(QKeyEvent* event) {
 
 bool CChildView::event(QEvent* event) {
     AppMessageEvent* message = AppMessageEvent::From(event);
+    if (message && message->Message() == WM_APP_EFFECT_VOLUME) {
+        if (m_effects) m_effects->SetAttenuation(NumberOf(*message));
+        message->SetResult(0);
+        return true;
+    }
     if (message && message->Message() == WM_APP_RANGE_INDICATOR) {
         m_rangeListPresent = NumberOf(*message) != 0;
         update(PositionBar::kRangeListIndicator);

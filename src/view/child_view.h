@@ -29,9 +29,11 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class DictationSession;
+class EffectSounds;
 
 class CChildView : public QWidget {
     Q_OBJECT
@@ -55,8 +57,13 @@ class CChildView : public QWidget {
     void SetRange(MediaTime start, MediaTime end);
     // The model answer changed: the indicator follows it.
     void SetModelAnswer(std::optional<QString> modelAnswer);
-    // New font and colours from the settings dialog; the text starts again at the top.
-    void ApplyDisplaySettings(const QString& fontFace, int fontSize, QColor back, QColor text);
+    // The typing effects, played from files in `temporaryFolder`, in the set
+    // and at the volume of the settings.
+    void StartEffectSounds(const QString& temporaryFolder);
+    const EffectSounds* Effects() const { return m_effects.get(); }
+    // New font, colours and effect set from the settings dialog; the text starts again at the top.
+    void ApplyDisplaySettings(const QString& fontFace, int fontSize, QColor back, QColor text,
+                              int effectSet);
     const DictationCanvas& Canvas() const { return m_canvas; }
 
     DragMarker IsDragging() const { return m_bar.Dragging(); }
@@ -94,6 +101,7 @@ class CChildView : public QWidget {
 
     DictationSession& m_session;
     DictationCanvas m_canvas;
+    std::unique_ptr<EffectSounds> m_effects;
     bool m_pageMovesFile;
     PositionBar m_bar;
     QPointer<QObject> m_frame;
