@@ -1,4 +1,3 @@
-#include "answers/dictation_session.h"
 // Times one playback tick of the main view at 1920 pixels wide: UpdatePosition
 // (readout and bar drawn into their back buffers, the window told what
 // changed), and the same followed by a synchronous repaint of the view. Then
@@ -8,6 +7,7 @@
 // Goal: under 1 ms a tick.
 //   QT_QPA_PLATFORM=offscreen bench_position_bar
 
+#include "answers/dictation_session.h"
 #include "test_world.h"
 #include "view/child_view.h"
 

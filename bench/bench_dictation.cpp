@@ -1,0 +1,100 @@
+// Times the dictation input of the main view at 1920 x 1000, sounds off:
+// - a paste of 2000 characters, shown (goal: at most 300 ms);
+// - one keystroke with 2000 characters typed, shown (goal: at most 5 ms);
+// each against a peer in the same run: laying out and drawing the same text
+// once with Qt's own text layout, the least any redraw of it must do.
+//   QT_QPA_PLATFORM=offscreen bench_dictation
+
+#include "answers/dictation_session.h"
+#include "test_world.h"
+#include "view/child_view.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 30;
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Words and line ends, as a learner's dictation looks.
+QString SampleText(int length) {
+    const QString words = QStringLiteral("It's five o'clock and the train is late again.\n");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text.left(length);
+}
+
+double LayoutOnceMs(const QString& text, QImage& canvas) {
+    QElapsedTimer timer;
+    timer.start();
+    QTextLayout layout(QString(text).replace(u'\n', QChar::LineSeparator),
+                       QFont(QStringLiteral("Comic Sans MS"), 20, QFont::Bold));
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1860);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    QPainter painter(&canvas);
+    layout.draw(&painter, QPointF(10, 10));
+    return timer.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    TestWorld world;
+    DictationSession session;
+    CChildView view(session);
+    view.resize(1920, 1000);
+    view.show();
+    view.setFocus();
+    QApplication::processEvents();
+    view.OnMediaOpened(60 * kMediaTimePerSecond, false, std::nullopt);
+    session.OnMediaOpened(world.Path(QStringLiteral("none.fofk")));
+    view.repaint();
+
+    const QString text = SampleText(DictationSession::kLongestInput);
+    QImage canvas(2400, 1600, QImage::Format_RGB32);
+    std::vector<double> paste, keystroke, peer;
+    QElapsedTimer timer;
+    for (int round = 0; round < kRounds; ++round) {
+        session.ClearInput();
+        view.repaint();
+        timer.start();
+        session.PasteText(text);
+        view.repaint();
+        paste.push_back(timer.nsecsElapsed() / 1e6);
+
+        session.EraseBack();
+        view.repaint();
+        timer.start();
+        session.InputCharacter(u'A');
+        view.repaint();
+        keystroke.push_back(timer.nsecsElapsed() / 1e6);
+
+        peer.push_back(LayoutOnceMs(text, canvas));
+    }
+    const double peerMs = Median(peer);
+    std::printf("paste of 2000 characters, shown: %.2f ms (%.1f x one layout of the text)\n",
+                Median(paste), Median(paste) / peerMs);
+    std::printf("keystroke at 2000 characters, shown: %.2f ms (%.1f x one layout of the text)\n",
+                Median(keystroke), Median(keystroke) / peerMs);
+    std::printf("peer, one layout and drawing of 2000 characters: %.2f ms\n", peerMs);
+    return 0;
+}
