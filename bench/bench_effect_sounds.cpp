@@ -78,7 +78,7 @@ struct Figures {
     }
 };
 
-// The first play of a set that has just been built (prerolled, never played).
+// The first play of a set that has just been built (running, never played).
 Figures EffectFirstPlay(const QString& folder) {
     Figures figures;
     for (int i = 0; i < kRounds; ++i) {

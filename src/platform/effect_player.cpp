@@ -6,18 +6,26 @@
 // The volume works on floats: on 16-bit samples it scales by steps of 1/8192,
 // which at -50 dB is off by more than half a decibel.
 //
-// RenderFile leaves the pipeline PAUSED and prerolled at the start, so the
-// first Restart only sets it PLAYING and the sink renders the buffer it already
-// holds. From then on the pipeline stays PLAYING, also after the sound has
-// ended (the sink just holds the end of stream), and a restart is a single
-// flushing seek to 0: the flush drops what is still queued or waiting at the
-// sink, and the pipeline prerolls again and returns to PLAYING by itself with
-// a fresh base time. A volume change while the pipeline waits prerolled
-// prerolls it again, since the sink already holds the first samples at the
-// old volume. Going through PAUSED on every key, as a stop-seek-run
-// would, costs a second state change (and corks the sound server's stream).
+// RenderFile prerolls the file once (so that a file we cannot play fails
+// there), then seeks to an empty segment and sets the pipeline PLAYING: the
+// sink gets the end of stream without a sample and, to let the clock run for
+// it, the sound server's stream is started on silence. From then on the
+// pipeline stays PLAYING and every restart is the same flushing seek to the
+// whole file: the flush drops what is still queued or waiting at the sink,
+// and the pipeline prerolls again and returns to PLAYING by itself with a
+// fresh base time.
 //
-// Nothing reads the bus after the preroll, so it is set flushing: the
+// Why not wait prerolled in PAUSED and only set PLAYING on the first key: the
+// sound server's stream is then created corked, yet its clock (the pipeline
+// clock) runs from its creation while nothing is read. The first base time is
+// taken from that clock, so the first sample is written as far into the
+// stream as the wait lasted and the server plays that much silence first;
+// after a few seconds the first keys are not heard at all. A stream started
+// at once, as here, is read at the pace of its clock. Going through PAUSED on
+// every key, as a stop-seek-run would, costs a second state change and corks
+// the stream too.
+//
+// Nothing reads the bus after the render, so it is set flushing: the
 // messages of every restart would otherwise pile up on it.
 
 #include "platform/effect_player.h"
@@ -42,6 +50,20 @@ double LinearVolume(long hundredthsOfDecibel) {
     return std::pow(10.0, std::min(hundredthsOfDecibel, 0L) / 2000.0);
 }
 
+// Waits, within the bound, for the pending state change to settle.
+bool Settle(GstBus* bus) {
+    GstMessagePtr settled(gst_bus_timed_pop_filtered(
+        bus, kPrerollTimeout,
+        static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
+    return settled && GST_MESSAGE_TYPE(settled.get()) != GST_MESSAGE_ERROR;
+}
+
+// The whole file, or (stop 0) nothing of it.
+bool SeekFromStart(GstElement* pipeline, GstClockTime stop) {
+    return gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET,
+                            0, GST_SEEK_TYPE_SET, static_cast<gint64>(stop));
+}
+
 } // namespace
 
 struct EffectPlayer::Impl {
@@ -55,7 +77,6 @@ struct EffectPlayer::Impl {
     GstElementPtr m_pipeline;
     GstElement* m_volume = nullptr; // owned by the pipeline
     double m_linearVolume = 1.0;
-    bool m_started = false;
 };
 
 bool EffectPlayer::Impl::Render(const QString& path) {
@@ -86,14 +107,11 @@ bool EffectPlayer::Impl::Render(const QString& path) {
     }
 
     GstBusPtr bus(gst_element_get_bus(pipeline.get()));
-    if (gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-        gst_element_set_state(pipeline.get(), GST_STATE_NULL);
-        return false;
-    }
-    GstMessagePtr settled(gst_bus_timed_pop_filtered(
-        bus.get(), kPrerollTimeout,
-        static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR)));
-    if (!settled || GST_MESSAGE_TYPE(settled.get()) == GST_MESSAGE_ERROR) {
+    const bool started =
+        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+        Settle(bus.get()) && SeekFromStart(pipeline.get(), 0) && Settle(bus.get()) &&
+        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    if (!started) {
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return false;
     }
@@ -107,7 +125,6 @@ void EffectPlayer::Impl::Close() {
     if (m_pipeline) gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     m_pipeline.reset();
     m_volume = nullptr;
-    m_started = false;
 }
 
 EffectPlayer::EffectPlayer(AudioOutput output) : m_impl(std::make_unique<Impl>(output)) {}
@@ -123,14 +140,7 @@ bool EffectPlayer::IsRendered() const {
 }
 
 bool EffectPlayer::Restart() {
-    Impl& impl = *m_impl;
-    if (!impl.m_pipeline) return false;
-    if (!impl.m_started) {
-        impl.m_started = true;
-        return gst_element_set_state(impl.m_pipeline.get(), GST_STATE_PLAYING) !=
-               GST_STATE_CHANGE_FAILURE;
-    }
-    return gst_element_seek_simple(impl.m_pipeline.get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+    return m_impl->m_pipeline && SeekFromStart(m_impl->m_pipeline.get(), GST_CLOCK_TIME_NONE);
 }
 
 void EffectPlayer::SetVolume(long hundredthsOfDecibel) {
@@ -138,8 +148,6 @@ void EffectPlayer::SetVolume(long hundredthsOfDecibel) {
     const double linear = LinearVolume(hundredthsOfDecibel);
     if (linear == impl.m_linearVolume) return;
     impl.m_linearVolume = linear;
-    if (!impl.m_volume) return;
-    g_object_set(impl.m_volume, "volume", linear, nullptr);
-    if (!impl.m_started)
-        gst_element_seek_simple(impl.m_pipeline.get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, 0);
+    // No samples wait ahead of a restart: the next one plays at this volume.
+    if (impl.m_volume) g_object_set(impl.m_volume, "volume", linear, nullptr);
 }

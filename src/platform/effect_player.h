@@ -1,9 +1,8 @@
 #pragma once
 // A short WAVE sound that must be heard the moment it is asked for: a typing
 // effect. Lighter than MediaGraph (no decoder search, no tempo filter, no
-// picture, no event queue) and kept ready: once rendered the chain waits
-// prerolled, its first samples already at the sink, and every restart is one
-// flushing seek to the start.
+// picture, no event queue) and kept ready: once rendered the chain runs,
+// with nothing to play, and every restart is one flushing seek to the start.
 
 #include "platform/media_graph.h"
 
@@ -18,9 +17,9 @@ class EffectPlayer {
     EffectPlayer(const EffectPlayer&) = delete;
     EffectPlayer& operator=(const EffectPlayer&) = delete;
 
-    // Builds the chain for a WAVE file (the name needs no extension) and waits,
-    // within a bound, until it is prerolled at the start. False, with nothing
-    // left running, when the file cannot be played.
+    // Builds the chain for a WAVE file (the name needs no extension), waits,
+    // within a bound, until it has prerolled, and leaves it running without a
+    // sound. False, with nothing left running, when the file cannot be played.
     bool RenderFile(const QString& path);
     bool IsRendered() const;
 
