@@ -393,6 +393,15 @@ class TestModelAnswerEditor : public QObject {
     void keysReachFrameRangeListAndBox() {
         CModelAnswerEditor* editor = Open(QStringLiteral("ab"), 0);
         QPlainTextEdit* box = editor->TextBox();
+        QVERIFY(!editor->windowIcon().isNull());
+        int buttons = 0;
+        for (QAction* action : editor->ToolBar()->actions()) {
+            if (action->data().toInt() == 0) continue;
+            ++buttons;
+            QVERIFY(!action->icon().isNull());
+            QVERIFY(!action->toolTip().isEmpty());
+        }
+        QCOMPARE(buttons, 9);
         QVERIFY(ToolAction(editor, kModeOneWay)->isChecked());
 
         QTest::keyClick(box, Qt::Key_F2);

@@ -25,6 +25,11 @@
 
 using namespace Command;
 
+// The resources live in a static library; the linker keeps them only when named.
+static void InitEditorResources() {
+    Q_INIT_RESOURCE(editor);
+}
+
 namespace {
 
 constexpr int kToolBarHeight = 26;
@@ -88,6 +93,7 @@ CModelAnswerEditor::CModelAnswerEditor(QObject* frame, QObject* rangeList,
       m_sizeBox(new QComboBox(m_toolBar)),
       m_textBox(new EditorTextBox(this, [this](int id) { OnCommand(id); })),
       m_statusBar(new QStatusBar(this)) {
+    InitEditorResources();
     setWindowTitle(kEditorTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icon/150.png")));
     // The buttons explain themselves while the frame has the activation too.
