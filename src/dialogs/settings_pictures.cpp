@@ -1,0 +1,71 @@
+#include "dialogs/settings_pictures.h"
+
+#include <QPainter>
+
+namespace {
+
+// The system's 3-D edge colours: light and dark lines around a cell.
+constexpr QColor kEdgeHighlight(255, 255, 255);
+constexpr QColor kEdgeLight(227, 227, 227);
+constexpr QColor kEdgeShadow(160, 160, 160);
+constexpr QColor kEdgeDarkShadow(105, 105, 105);
+
+// One pixel ring just inside `rect`: `topLeft` on the top and left sides,
+// `bottomRight` on the others.
+void DrawRing(QPainter& painter, QRect rect, QColor topLeft, QColor bottomRight) {
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+}
+
+// A cell with a thin sunken border.
+void DrawSunkenCell(QPainter& painter, QRect rect, QColor colour) {
+    painter.fillRect(rect, colour);
+    DrawRing(painter, rect, kEdgeDarkShadow, kEdgeLight);
+}
+
+// A square with a bump edge: a raised outer ring and a sunken inner one.
+void DrawBumpSquare(QPainter& painter, QRect rect, QColor colour) {
+    painter.fillRect(rect, colour);
+    DrawRing(painter, rect, kEdgeLight, kEdgeDarkShadow);
+    DrawRing(painter, rect.adjusted(1, 1, -1, -1), kEdgeShadow, kEdgeHighlight);
+}
+
+QImage FilledPicture(QSize size, QColor face) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(face);
+    return picture;
+}
+
+} // namespace
+
+QImage DrawPalettePicture(const PaletteColours& colours, QColor face) {
+    QImage picture = FilledPicture(kPalettePictureSize, face);
+    QPainter painter(&picture);
+    for (int column = 0; column < kPaletteColumns; ++column) {
+        const int x = 2 + 12 * column;
+        DrawSunkenCell(painter, QRect(x, 1, 10, 10), colours[0][column]);
+        DrawSunkenCell(painter, QRect(x, 12, 10, 10), colours[1][column]);
+    }
+    return picture;
+}
+
+QImage DrawColourSamplePicture(QColor text, QColor back, QColor face) {
+    QImage picture = FilledPicture(kColourSamplePictureSize, face);
+    QPainter painter(&picture);
+    DrawBumpSquare(painter, QRect(10, 10, 11, 11), back);
+    DrawBumpSquare(painter, QRect(4, 4, 11, 11), text);
+    return picture;
+}
+
+void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft, bool faceInstalled) {
+    picture.fill(draft.backColour);
+    if (!faceInstalled) return;
+    QPainter painter(&picture);
+    painter.setFont(QFont(draft.fontName, draft.fontSize, QFont::Bold));
+    painter.setPen(draft.textColour);
+    // No layout box: only the line breaks wrap the text.
+    painter.drawText(QRectF(0, 0, picture.width(), picture.height()),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, PreviewText());
+}
