@@ -342,7 +342,10 @@ class TestModelAnswerEditor : public QObject {
     void unchangedCloses() {
         CModelAnswerEditor* editor = Open(QStringLiteral("kept"));
         QCOMPARE(editor->windowTitle(), QStringLiteral("模範解答エディタ"));
+        // Twice before the close request is handled: the frame hears of the end once.
         QTest::keyClick(editor->TextBox(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(editor->TextBox(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(editor->isVisible());
         QTRY_VERIFY(m_editor.isNull());
         QVERIFY(Questions().isEmpty());
         const auto closings = m_frame->Closings();

@@ -285,16 +285,15 @@ void CModelAnswerEditor::OnCommand(int id) {
     }
 }
 
+// A window that has closed gets no close event again, so the frame hears of
+// its end once, however many close requests were queued.
 void CModelAnswerEditor::closeEvent(QCloseEvent* event) {
-    if (!m_closing) {
-        if (!m_editing.MayClose(BoxText(), this)) {
-            event->ignore();
-            return;
-        }
-        m_closing = true;
-        StoreSettings();
-        if (m_frame) m_editing.ReportClosed(m_frame);
+    if (!m_editing.MayClose(BoxText(), this)) {
+        event->ignore();
+        return;
     }
+    StoreSettings();
+    if (m_frame) m_editing.ReportClosed(m_frame);
     event->accept();
 }
 

@@ -69,8 +69,6 @@ class CModelAnswerEditor : public QWidget {
     QComboBox* m_sizeBox;
     QPlainTextEdit* m_textBox;
     QStatusBar* m_statusBar;
-    // WM_APP+37 has gone: a second close request only closes.
-    bool m_closing = false;
 };
 
 // Opens the editor and gives its text box the focus. A `frame` that is a
