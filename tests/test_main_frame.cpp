@@ -1,3 +1,5 @@
+#include "answers/dictation_session.h"
+#include "answers/model_answer_editor.h"
 #include "app/focus_cycle.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -184,6 +187,35 @@ class TestMainFrame : public QObject {
         QTest::keyClick(view, Qt::Key_K);
         QCOMPARE(m_frame->Dictation().Typed(), QStringLiteral("Ok."));
         QVERIFY(!m_frame->Commands().Action(Command::kSaveModelAnswer)->isEnabled());
+    }
+
+    void theEditorWritesAnAnswerThatTestModeThenChecks() {
+        const QString folder = m_world->Path(QStringLiteral("edited"));
+        const QString clip = MakeToneWav(folder, QStringLiteral("a.wav"), 1.0);
+        QVERIFY(m_frame->OpenMedia(clip));
+        QTRY_VERIFY(m_frame->Commands().Action(Command::kEditModelAnswer)->isEnabled());
+        QVERIFY(m_frame->OnCommand(Command::kEditModelAnswer));
+        CModelAnswerEditor* editor = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<CModelAnswerEditor*>(window)) editor = found;
+        QVERIFY(editor);
+        QVERIFY(!m_frame->isEnabled());
+        QVERIFY(m_frame->PlaybackPart().Player().IsOpen()); // playback goes on
+        editor->TextBox()->setPlainText(QStringLiteral("Hi!\nBye."));
+        m_world->SetAnswer(MessageAnswer::Yes);
+        editor->close(); // asks to save: yes
+        m_world->SetAnswer(MessageAnswer::Ok);
+        QTRY_VERIFY(m_frame->isEnabled());
+        QCOMPARE(ReadBytes(folder + QStringLiteral("/a.fofk")),
+                 Utf16WithBom(QStringLiteral("Hi!\nBye.")));
+        QTest::keyClick(m_frame->MainView(), Qt::Key_T, Qt::ControlModifier); // not yet enabled
+        QCOMPARE(m_frame->Dictation().Typed(), QString());
+        QTRY_VERIFY(m_frame->Commands().Action(Command::kTestMode)->isEnabled());
+        QTest::keyClick(m_frame->MainView(), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(m_frame->Dictation().IsTestMode());
+        for (const Qt::Key key : {Qt::Key_H, Qt::Key_I, Qt::Key_B, Qt::Key_Y, Qt::Key_E})
+            QTest::keyClick(m_frame->MainView(), key);
+        QCOMPARE(m_frame->Dictation().Typed(), QStringLiteral("Hi!\nBye."));
     }
 
     void theViewKeepsItsOwnModelAnswer() {

@@ -6,6 +6,7 @@
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
 #include "dialogs/one_str_dlg.h"
+#include "favorites/favorite.h"
 #include "files/extension_list.h"
 #include "files/file_list.h"
 #include "files/folder_scan.h"
@@ -27,7 +28,6 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
@@ -50,7 +50,8 @@ CMainFrame::CMainFrame()
       m_view(new CChildView(m_dictation, this)), m_videoView(new CVideoView),
       m_autoHide(new AutoHidePanes(*this, m_view)), m_paneExtents(new PaneExtents(*this)),
       m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
-      m_looks(ReadSetting(Setting::kLooks)), m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
+      m_favoritePane(new CFavorite(DataFolderPath())), m_looks(ReadSetting(Setting::kLooks)),
+      m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
@@ -78,6 +79,8 @@ CMainFrame::CMainFrame()
     m_fileList->Extensions() = LoadExtensionList(DataFolderPath());
     m_fileListControl->SetFrameReceiver(this);
     m_rangePane->SetFrameReceiver(this);
+    m_favoritePane->SetFrameReceiver(this);
+    m_favoritePane->SetFileListReceiver(m_fileList);
     m_rangePane->SetMainView(m_view);
     m_rangePane->Ranges().SetNameQuestion([this](const QString& caption, const QString& text) {
         return AskText(m_rangePane, caption, text);
@@ -144,10 +147,8 @@ void CMainFrame::BuildPanes() {
         m_paneExtents->AddPane(pane);
         return pane;
     };
-    auto* favorites = new QListWidget;
-    favorites->setObjectName(QStringLiteral("FavoriteList"));
     QDockWidget* favoritePane =
-        makePane(QStringLiteral("Favorite"), favorites, Qt::RightDockWidgetArea);
+        makePane(QStringLiteral("Favorite"), m_favoritePane, Qt::RightDockWidgetArea);
     QDockWidget* fileListPane =
         makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea);
     QDockWidget* videoPane =
@@ -234,6 +235,8 @@ void CMainFrame::MoveFocus(bool forward) {
     if (m_autoHide->IsAutoHidden(pane)) m_autoHide->SlideOut(pane, false);
     if (target == FocusPlace::FileList) {
         m_fileListControl->FocusCurrentFile(reason);
+    } else if (target == FocusPlace::Favorites) {
+        m_favoritePane->FocusFavoritesList(reason);
     } else if (target == FocusPlace::RangeList) {
         m_rangePane->FocusCurrentRange(reason);
     } else {
@@ -308,12 +311,18 @@ void CMainFrame::ShowFloatingPanesAbove() {
 // Everything kept between runs is saved here, while the frame is whole and
 // can still own a message box about a file it cannot write.
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The window manager can close a disabled window; the editor must end first.
+    if (m_dictation.IsEditorOpen()) {
+        event->ignore();
+        return;
+    }
     WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
     m_sliders->SaveSliderSettings();
     WriteWorkspaceState(QStringLiteral("Geometry"), saveGeometry());
     WriteWorkspaceState(QStringLiteral("MainFrame"), saveState());
     WriteWorkspaceState(QStringLiteral("AutoHide"), m_autoHide->SaveState());
     SaveExtensionList(DataFolderPath(), m_fileList->Extensions());
+    m_favoritePane->SaveFavorites();
     WriteSetting(Setting::kLastPath, m_fileList->ScannedPath());
     event->accept();
 }

@@ -13,6 +13,7 @@
 
 class AutoHidePanes;
 class CChildView;
+class CFavorite;
 class CFileList;
 class CToolSliders;
 class CPlayRange;
@@ -112,6 +113,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     PaneExtents* m_paneExtents;
     CFileList* m_fileListControl;
     CPlayRange* m_rangePane;
+    CFavorite* m_favoritePane;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;

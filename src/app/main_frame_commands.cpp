@@ -2,12 +2,14 @@
 // belong to the frame itself: open, panes, focus, visual style, help, close.
 
 #include "answers/dictation_commands.h"
+#include "answers/model_answer_editor.h"
 #include "app/data_folder.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
 #include "dialogs/ver_dlg.h"
+#include "favorites/favorite.h"
 #include "files/file_list.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
@@ -40,7 +42,15 @@ void CMainFrame::BuildCommands() {
         *m_commands, m_dictation,
         {.isOpen = open,
          .modelAnswerPath = [this] { return m_playback->Player().ModelAnswerPath(); },
-         .openEditor = {},
+         .openEditor =
+             [this](const QString& path) {
+                 // The editor is a window of its own: it stays enabled while
+                 // the frame and its panes are not; playback and the tick go on.
+                 setEnabled(false);
+                 OpenModelAnswerEditor(this, m_rangePane, path,
+                                       m_dictation.ModelAnswer().value_or(QString()),
+                                       static_cast<int>(m_playback->Controller().Mode()));
+             },
          .owner = this,
          .confirmOverwrite = [this] { return m_confirmOverwrite; }});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
@@ -100,8 +110,11 @@ void CMainFrame::BuildCommands() {
         {kAddFolderToFavorites,
          QStringLiteral("現在再生中のフォルダをお気に入りに追加(&D)"),
          {},
-         {}},
-        {kAddFileToFavorites, QStringLiteral("現在再生中のファイルをお気に入りに追加(&F)"), {}, {}},
+         [this] { PostAppCommand(m_favoritePane, kAddFolderToFavorites); }},
+        {kAddFileToFavorites,
+         QStringLiteral("現在再生中のファイルをお気に入りに追加(&F)"),
+         {},
+         [this] { PostAppCommand(m_favoritePane, kAddFileToFavorites); }},
         {kReadme,
          QStringLiteral("readme.txt"),
          {},
@@ -180,7 +193,13 @@ void CMainFrame::BuildMenus() {
          {kToggleFileListPane, kToggleRangeListPane, kToggleFavoritePane, kToggleVideoPane,
           kToggleToolbar, 0, kFocusForward, kFocusInput, 0, 114, 115, 116, 117, 118, 119});
     fill(QStringLiteral("設定(&S)"), {kSettings});
-    fill(QStringLiteral("お気に入り(&A)"), {kAddFolderToFavorites, kAddFileToFavorites});
+    QMenu* favorites =
+        fill(QStringLiteral("お気に入り(&A)"), {kAddFolderToFavorites, kAddFileToFavorites});
+    connect(favorites, &QMenu::aboutToShow, this, [this, favorites] {
+        m_favoritePane->FillFavoritesMenu(
+            favorites, *m_commands,
+            [this](const QString& path, bool withSubfolders) { OpenPath(path, withSubfolders); });
+    });
     fill(QStringLiteral("ヘルプ(&H)"), {kReadme, kManual, 0, kVersion});
 }
 

@@ -6,6 +6,7 @@
 #include "view/effect_sounds.h"
 #include "view/virtual_key.h"
 
+#include <QAction>
 #include <QFocusEvent>
 #include <QFont>
 #include <QKeyEvent>
@@ -350,6 +351,12 @@ void CChildView::SendFraction(AppMessage message) {
 // change the file; Left / Right skip and Up / Down step through the named
 // ranges, not while a marker is dragged.
 void CChildView::keyPressEvent(QKeyEvent* event) {
+    // The key of a command that is disabled now is still that command's key:
+    // Ctrl+T without a model answer must not type a "t".
+    const QKeySequence pressed(event->keyCombination());
+    for (const QAction* action : window()->actions()) {
+        if (action->shortcuts().contains(pressed)) return;
+    }
     const bool capsLock = event->nativeModifiers() & kCapsLockBit;
     const VirtualKey key = VirtualKeyOf(event->key(), event->modifiers(), event->text(), capsLock);
     if (const std::optional<TypedCharacter> typed = CharacterOfKey(key)) {
