@@ -5,13 +5,16 @@
 #include "app/open_dialog.h"
 #include "base/command_ids.h"
 #include "dialogs/one_str_dlg.h"
+#include "dialogs/set_dialog.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "media_fixtures.h"
 #include "paint_counter.h"
 #include "platform/settings_store.h"
+#include "playback/tool_sliders.h"
 #include "test_world.h"
 #include "view/child_view.h"
+#include "view/effect_sounds.h"
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
 
@@ -216,6 +219,30 @@ class TestMainFrame : public QObject {
         for (const Qt::Key key : {Qt::Key_H, Qt::Key_I, Qt::Key_B, Qt::Key_Y, Qt::Key_E})
             QTest::keyClick(m_frame->MainView(), key);
         QCOMPARE(m_frame->Dictation().Typed(), QStringLiteral("Hi!\nBye."));
+    }
+
+    void settingsAreStoredAndAppliedAtOnce() {
+        QVERIFY(m_frame->OpenMedia(m_clip));
+        SetSettingsDialogHandler([](const SettingsDialogRequest&) {
+            SettingsDraft draft;
+            draft.titleCaption = true;
+            draft.speedChange = true;
+            draft.effectSet = 1;
+            draft.backColour = QColor(0, 0, 128);
+            return std::optional<SettingsDraft>(draft);
+        });
+        QVERIFY(m_frame->OnCommand(Command::kSettings));
+        SetSettingsDialogHandler({});
+        QCOMPARE(m_frame->windowTitle(), QStringLiteral("track1.wav - タルヴァン"));
+        QCOMPARE(ReadSetting(Setting::kEffect), 1);
+        QCOMPARE(m_frame->MainView()->Effects()->EffectSet(), 1);
+        m_frame->MainView()->setFocus();
+        QTRY_COMPARE(m_frame->MainView()->BackgroundColour(), QColor(0, 0, 128));
+        QVERIFY(m_frame->findChild<CToolSliders*>()->Sliders().SpeedChangeEnabled());
+        WriteSetting(Setting::kTitleCaption, 0);
+        WriteSetting(Setting::kSpeedChange, 0);
+        WriteSetting(Setting::kEffect, 0);
+        WriteSetting(Setting::kBackColour, 0xFFFFFF);
     }
 
     void theViewKeepsItsOwnModelAnswer() {

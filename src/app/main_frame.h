@@ -86,6 +86,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     static void FocusWithin(QWidget* widget, Qt::FocusReason reason);
     void RefreshLockIndicators(quint32 nativeModifiers);
     void SetTitleFor(const QString& mediaPath);
+    void RunSettings();
     bool IsOpen() const;
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
     void ScanAndOpen(const QString& path, bool withSubfolders);

@@ -8,9 +8,11 @@
 #include "app/open_dialog.h"
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
+#include "dialogs/set_dialog.h"
 #include "dialogs/ver_dlg.h"
 #include "favorites/favorite.h"
 #include "files/file_list.h"
+#include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
@@ -106,7 +108,13 @@ void CMainFrame::BuildCommands() {
         {kFocusInput, QStringLiteral("インプットウィンドウへフォーカス設定"), key(Qt::Key_F11),
          [this] { FocusWithin(m_view, Qt::ShortcutFocusReason); }},
         {kFocusBackward, QString(), key(Qt::SHIFT | Qt::Key_Backtab), [this] { MoveFocus(false); }},
-        {kSettings, QStringLiteral("設定(&S)"), {}, {}, {}, {}, QStringLiteral("設定")},
+        {kSettings,
+         QStringLiteral("設定(&S)"),
+         {},
+         [this] { RunSettings(); },
+         {},
+         {},
+         QStringLiteral("設定")},
         {kAddFolderToFavorites,
          QStringLiteral("現在再生中のフォルダをお気に入りに追加(&D)"),
          {},
@@ -241,6 +249,18 @@ void CMainFrame::BuildToolbar() {
     m_toolbar->addWidget(m_sliders);
     m_sliders->SetFrameReceiver(this);
     m_sliders->SetViewReceiver(m_view);
+}
+
+// Everything is stored by the time the dialog returns; the frame applies it at once.
+void CMainFrame::RunSettings() {
+    const std::optional<SettingsDraft> settings = RunSettingsCommand(this, m_fileList);
+    if (!settings) return;
+    m_confirmOverwrite = settings->modelOverwrite;
+    m_titleShowsFileName = settings->titleCaption;
+    SetTitleFor(IsOpen() ? m_playback->Player().MediaPath() : QString());
+    m_view->ApplyDisplaySettings(settings->fontName, settings->fontSize, settings->backColour,
+                                 settings->textColour, settings->effectSet);
+    m_sliders->SetSpeedChangeEnabled(settings->speedChange);
 }
 
 void CMainFrame::OpenDialog() {
