@@ -456,6 +456,7 @@ class TestFavorites : public QObject {
                  QStringList{"My unit|" + m_world->Path(expectedPath) + u'|' + sub});
         QCOMPARE(m_pane->List()->item(0, 0)->text(), QStringLiteral("My unit"));
         QCOMPARE(m_pane->Favorites().Rows()[0].icon, icon);
+        QVERIFY(!FavoriteIconImage(icon).isNull()); // the images are linked in
         QCOMPARE(RowImage(0), FavoriteIconImage(icon).toImage());
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
@@ -557,6 +558,9 @@ class TestFavorites : public QObject {
         Select(0);
         m_names = {QStringLiteral("Renamed")};
         m_pane->RenameSelectedFavorite();
+        // On disk at once: a session that ends without closing loses nothing.
+        QVERIFY(
+            ReadBytes(FavoritesFile()).contains(Utf16WithBom(QStringLiteral("Renamed")).mid(2)));
         m_pane.reset();
         MakePane();
         QCOMPARE(ShownRows(m_pane->Favorites()), QStringList{"Renamed|" + unit + "|1"});

@@ -80,7 +80,9 @@ class CFavorite : public QWidget {
     void ShowRows();
     void OpenMenu(QPoint globalPlace);
     void OpenFromMenu(int row) const;
-    void Changed() { m_saved = false; }
+    // Every change is written at once, so a crash or a killed session loses
+    // no favorite; the close writes again only what is not yet saved.
+    void Changed() { SaveFavorites(); }
 
     FavoriteList m_favorites;
     CMFCListCtrl_fav* m_list;

@@ -1,11 +1,17 @@
 #include "favorites/favorite_icons.h"
 
+// The resources live in a static library; the linker keeps them only when named.
+static void InitFavoriteResources() {
+    Q_INIT_RESOURCE(favorites);
+}
+
 namespace {
 constexpr QSize kRowImage(16, 15);
 constexpr QSize kButtonImage(16, 16);
 
 // Image `index` of a strip of images of `size` side by side.
 QPixmap ImageOfStrip(const QString& resource, QSize size, int index) {
+    InitFavoriteResources();
     const QPixmap strip(resource);
     return strip.copy(QRect(QPoint(index * size.width(), 0), size));
 }
