@@ -18,5 +18,9 @@ QString DataFolderPath() {
 QString ProgramFilesFolder() {
     const QString programFolder = QCoreApplication::applicationDirPath();
     if (QFileInfo(programFolder + QStringLiteral("/samples")).isDir()) return programFolder;
+    // Found from the program first: an install may have been moved to another prefix.
+    const QString besideInstall =
+        QDir::cleanPath(programFolder + QStringLiteral("/" TALVANE_DATA_DIR_FROM_PROGRAM));
+    if (QFileInfo(besideInstall + QStringLiteral("/samples")).isDir()) return besideInstall;
     return QStringLiteral(TALVANE_INSTALLED_DATA_DIR);
 }

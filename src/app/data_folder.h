@@ -10,5 +10,6 @@ QString DataFolderPath();
 
 // The folder that holds the files shipped beside the program ("samples",
 // "readme.txt", "manual.pdf"): the program's own folder when they are there
-// (a build tree), otherwise the installed data folder.
+// (a build tree), otherwise the installed data folder: share/talvane beside the
+// program's bin folder, or the one of the prefix the build was configured for.
 QString ProgramFilesFolder();

@@ -12,6 +12,7 @@
 #include "files/folder_scan.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
+#include "platform/keyboard_locks.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "platform/temporary_folder.h"
@@ -38,9 +39,6 @@ namespace {
 const QString kTitle = QStringLiteral("タルヴァン");
 constexpr QSize kFrameSize(900, 600);
 constexpr QSize kPaneSize(200, 200);
-// X11 modifier bits of the lock keys, as carried in a key event's native modifiers.
-constexpr quint32 kCapsLockBit = 0x02;
-constexpr quint32 kNumLockBit = 0x10;
 
 } // namespace
 
@@ -118,7 +116,7 @@ void CMainFrame::BuildStatusBar() {
         indicator->setAlignment(Qt::AlignCenter);
         statusBar()->addPermanentWidget(indicator);
     }
-    RefreshLockIndicators(0);
+    RefreshLockIndicators(QueryLockModifiers().value_or(0));
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (message.isEmpty()) statusBar()->showMessage(QStringLiteral("Ready"));
     });
@@ -282,6 +280,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
         RefreshLockIndicators(static_cast<QKeyEvent*>(event)->nativeModifiers());
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The lock keys may have changed while another window had the keyboard.
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        if (const auto modifiers = QueryLockModifiers()) RefreshLockIndicators(*modifiers);
+    }
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event) {

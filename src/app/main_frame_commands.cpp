@@ -145,7 +145,8 @@ void CMainFrame::BuildCommands() {
             {QKeySequence(Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::SHIFT | Qt::Key_Tab)});
 
     auto* styles = new QActionGroup(this);
-    for (int style = kFirstOfferedStyle; style <= kStyleLast; ++style) {
+    // 111-113 are commands without a menu item; a posted one works all the same.
+    for (int style = kStyleFirst; style <= kStyleLast; ++style) {
         QAction* action = m_commands->Add({style,
                                            VisualStyleName(style),
                                            {},

@@ -2,6 +2,7 @@
 
 #include "answers/dictation_session.h"
 #include "base/command_ids.h"
+#include "platform/keyboard_locks.h"
 #include "platform/settings_store.h"
 #include "view/effect_sounds.h"
 #include "view/virtual_key.h"
@@ -23,8 +24,6 @@ namespace {
 
 // Without the focus the whole view turns this grey.
 constexpr QColor kUnfocusedGrey{180, 180, 180};
-// The X11 modifier bit of Caps Lock, as carried in a key event's native modifiers.
-constexpr quint32 kCapsLockBit = 0x02;
 
 // Colours are stored as 0x00BBGGRR.
 QColor ColourFromSetting(const NumberSetting& setting) {
