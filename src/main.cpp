@@ -2,6 +2,7 @@
 #include "platform/widget_message_box.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -10,6 +11,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("kestova"));
     QApplication::setApplicationName(QStringLiteral("Talvane"));
+    // Lets a desktop match the windows to the launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestova.Talvane"));
 
     // Qt's own buttons and dialogs speak the program's language.
     QTranslator qtTranslator;
@@ -19,7 +22,12 @@ int main(int argc, char* argv[]) {
     }
     InstallWidgetMessageBoxes();
 
+    // A file or folder given by the desktop's "open with", as if dropped.
+    const QStringList arguments = QApplication::arguments();
+    const QString openPath =
+        arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString();
+
     Cm73App talvane;
-    if (!talvane.InitInstance()) return 1;
+    if (!talvane.InitInstance(openPath)) return 1;
     return application.exec();
 }

@@ -120,6 +120,19 @@ class TestStartup : public QObject {
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
+    void aPathOnTheCommandLineIsOpenedInsteadOfTheLastOne() {
+        WriteSetting(Setting::kVersion, 160);
+        const QString last =
+            MakeToneWav(m_world->Path(QStringLiteral("last")), QStringLiteral("a.wav"), 0.5);
+        const QString given =
+            MakeToneWav(m_world->Path(QStringLiteral("given")), QStringLiteral("b.wav"), 0.5);
+        WriteSetting(Setting::kLastPath, last);
+        Cm73App app;
+        QVERIFY(app.InitInstance(given));
+        QCOMPARE(app.MainFrame()->FileList().Files(), QStringList{given});
+        QVERIFY(!app.MainFrame()->windowIcon().isNull());
+    }
+
     void aVanishedLastPathStartsWithNothingOpen() {
         WriteSetting(Setting::kVersion, 160);
         WriteSetting(Setting::kLastPath, m_world->Path(QStringLiteral("gone")));

@@ -25,7 +25,7 @@ CMainFrame* Cm73App::MainFrame() const {
     return m_mainFrame;
 }
 
-bool Cm73App::InitInstance() {
+bool Cm73App::InitInstance(const QString& openPath) {
     m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath());
     // A running copy holds the lock however long it runs; the lock of a copy
     // that crashed names a dead process and is taken over.
@@ -43,6 +43,10 @@ bool Cm73App::InitInstance() {
 
     m_mainFrame = new CMainFrame;
     m_mainFrame->show();
-    m_mainFrame->RestoreLastPath();
+    if (openPath.isEmpty()) {
+        m_mainFrame->RestoreLastPath();
+    } else {
+        m_mainFrame->OpenPath(openPath, std::nullopt);
+    }
     return true;
 }

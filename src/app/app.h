@@ -15,7 +15,9 @@ class Cm73App {
     ~Cm73App();
 
     // False when the program must end at once (another copy runs, say).
-    bool InitInstance();
+    // `openPath`, a file or folder named on the command line (a desktop's
+    // "open with"), is opened instead of the one open at the last end.
+    bool InitInstance(const QString& openPath = {});
 
     CMainFrame* MainFrame() const;
 

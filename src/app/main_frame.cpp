@@ -20,6 +20,7 @@
 #include "playback/video_view.h"
 #include "ranges/play_range.h"
 #include "view/child_view.h"
+#include "widgets/app_icons.h"
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
 #include "widgets/pane_extents.h"
@@ -37,6 +38,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("タルヴァン");
+constexpr int kProgramIcon = 128;
 constexpr QSize kFrameSize(900, 600);
 constexpr QSize kPaneSize(200, 200);
 
@@ -53,6 +55,7 @@ CMainFrame::CMainFrame()
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(kTitle);
+    setWindowIcon(AppIcon(kProgramIcon));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kFrameSize);
     SetVisualStyle(m_looks);
@@ -130,10 +133,11 @@ void CMainFrame::RefreshLockIndicators(quint32 nativeModifiers) {
 void CMainFrame::BuildPanes() {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks |
                    QMainWindow::AllowNestedDocks);
-    const auto makePane = [this](const QString& caption, QWidget* content,
-                                 Qt::DockWidgetArea area) {
+    const auto makePane = [this](const QString& caption, QWidget* content, Qt::DockWidgetArea area,
+                                 int icon) {
         auto* pane = new QDockWidget(caption, this);
         pane->setObjectName(caption);
+        pane->setWindowIcon(AppIcon(icon));
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
@@ -146,13 +150,13 @@ void CMainFrame::BuildPanes() {
         return pane;
     };
     QDockWidget* favoritePane =
-        makePane(QStringLiteral("Favorite"), m_favoritePane, Qt::RightDockWidgetArea);
+        makePane(QStringLiteral("Favorite"), m_favoritePane, Qt::RightDockWidgetArea, 164);
     QDockWidget* fileListPane =
-        makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea);
+        makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea, 162);
     QDockWidget* videoPane =
-        makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea);
+        makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea, 165);
     QDockWidget* rangeListPane =
-        makePane(QStringLiteral("RangeList"), m_rangePane, Qt::LeftDockWidgetArea);
+        makePane(QStringLiteral("RangeList"), m_rangePane, Qt::LeftDockWidgetArea, 166);
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
 }

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kIconSide = 12;
+constexpr int kPaneIconSide = 16;
 
 QToolButton* MakeTitleButton(QWidget* parent, const QIcon& icon, const QString& toolTip,
                              const QString& name) {
@@ -44,6 +45,12 @@ QIcon PinIcon(Qt::Orientation needle, const QPalette& palette) {
 }
 
 PaneTitleBar::PaneTitleBar(QDockWidget* pane) : QWidget(pane) {
+    auto* icon = new QLabel(this);
+    const auto showIcon = [icon, pane] {
+        icon->setPixmap(pane->windowIcon().pixmap(kPaneIconSide, kPaneIconSide));
+    };
+    showIcon();
+    connect(pane, &QWidget::windowIconChanged, icon, showIcon);
     auto* caption = new QLabel(pane->windowTitle(), this);
     connect(pane, &QDockWidget::windowTitleChanged, caption, &QLabel::setText);
     m_pin = MakeTitleButton(this, PinIcon(Qt::Vertical, palette()), QStringLiteral("自動的に隠す"),
@@ -65,6 +72,8 @@ PaneTitleBar::PaneTitleBar(QDockWidget* pane) : QWidget(pane) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 1, 1, 1);
     row->setSpacing(0);
+    row->addWidget(icon);
+    row->addSpacing(4);
     row->addWidget(caption, 1);
     for (QToolButton* button : {m_pin, floatButton, closeButton})
         row->addWidget(button);
