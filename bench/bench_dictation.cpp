@@ -6,6 +6,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_dictation
 
 #include "answers/dictation_session.h"
+#include "bench_support.h"
 #include "test_world.h"
 #include "view/child_view.h"
 
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr int kRounds = 30;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Words and line ends, as a learner's dictation looks.
 QString SampleText(int length) {

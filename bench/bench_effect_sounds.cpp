@@ -7,6 +7,7 @@
 // Also how long the call itself holds the user-interface thread. Prints
 // medians and maxima; the goal is the first sample within 30 ms.
 
+#include "bench_support.h"
 #include "media_fixtures.h"
 #include "platform/gst_audio_chain.h"
 #include "platform/gst_handles.h"
@@ -28,19 +29,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 40;
 
-template <typename Predicate> bool Pump(Predicate done, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return done();
-}
-
-void Spin(int milliseconds) {
-    Pump([] { return false; }, milliseconds);
-}
-
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -49,15 +37,6 @@ struct Figures {
     std::vector<double> heard; // call to first sample at the sink
     std::vector<double> calls; // time spent inside the call
     int unheard = 0;
-
-    static double Median(std::vector<double> values) {
-        if (values.empty()) return NAN;
-        std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
-    }
-    static double Max(const std::vector<double>& values) {
-        return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
-    }
 
     // Times `start` and waits for its first sample at the tap.
     void Measure(const AudioTap& tap, const std::function<void()>& start) {
@@ -167,11 +146,11 @@ int main(int argc, char** argv) {
     ended.Print("PlayEffect, restart after the end:");
     playbin.Print("peer: plain playbin, READY to PLAYING:");
     graph.Print("peer: MediaGraph Stop+SetPositions+Run:");
-    const double peer = Figures::Median(playbin.heard);
+    const double peer = Median(playbin.heard);
     std::printf(
         "\nratio to the playbin peer (median first sample): first play %.2f, restart "
         "while playing %.2f, after the end %.2f; MediaGraph restart %.2f (goal: <= 30 ms)\n",
-        Figures::Median(first.heard) / peer, Figures::Median(playing.heard) / peer,
-        Figures::Median(ended.heard) / peer, Figures::Median(graph.heard) / peer);
+        Median(first.heard) / peer, Median(playing.heard) / peer, Median(ended.heard) / peer,
+        Median(graph.heard) / peer);
     return 0;
 }

@@ -2,6 +2,7 @@
 // dialog included, next to `find` over the same tree.
 //   QT_QPA_PLATFORM=offscreen bench_folder_scan
 
+#include "bench_support.h"
 #include "files/folder_scan.h"
 #include "files/media_file_list.h"
 
@@ -33,11 +34,6 @@ void MakeTree(const QString& root) {
                 .open(QIODevice::WriteOnly);
         }
     }
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

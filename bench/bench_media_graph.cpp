@@ -8,6 +8,7 @@
 // leaves at the sink. Runs against the clock-synchronised null sink, which
 // keeps time like the sound server's sink. Prints medians.
 
+#include "bench_support.h"
 #include "media_fixtures.h"
 #include "platform/media_graph.h"
 
@@ -52,29 +53,6 @@ class EventCounter : public QObject {
   private:
     MediaGraph& m_graph;
 };
-
-template <typename Predicate> bool Pump(Predicate done, int milliseconds) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return done();
-}
-
-void Spin(int milliseconds) {
-    Pump([] { return false; }, milliseconds);
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Max(const std::vector<double>& values) {
-    return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
-}
 
 // Runs of near-silence inside the played record, in milliseconds.
 std::vector<double> SilentRuns(const std::vector<float>& samples) {

@@ -8,6 +8,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_position_bar
 
 #include "answers/dictation_session.h"
+#include "bench_support.h"
 #include "test_world.h"
 #include "view/child_view.h"
 
@@ -33,11 +34,6 @@ std::atomic<long> g_allocations{0};
 constexpr int kTicks = 2000;
 constexpr MediaTime kTick = 110 * 10'000; // the frame's 110-ms timer
 constexpr MediaTime kDuration = 80LL * 60 * kMediaTimePerSecond;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
