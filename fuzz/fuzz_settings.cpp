@@ -14,6 +14,15 @@
 
 #include <QGuiApplication>
 
+// A count in a stored value makes Qt reserve room for that many items, up to
+// tens of gigabytes. A machine refuses that and Qt copes; under AddressSanitizer
+// it would be granted and its shadow alone would exhaust the run. Refuse it here
+// as the machine does. A read of a missing setting writes the file anew, so a
+// smaller quarantine keeps a long run in memory.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=1024:quarantine_size_mb=64";
+}
+
 namespace {
 
 void MakeApplication() {
@@ -42,8 +51,8 @@ void CheckText(const TextSetting& setting) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    MakeApplication();
     WriteFuzzInput(QStringLiteral("config/kestova/Talvane.conf"), data, size);
+    MakeApplication();
     for (const NumberSetting& setting :
          {Setting::kRepType, Setting::kSkip, Setting::kFileVolume, Setting::kLooks}) {
         CheckNumber(setting);
@@ -58,5 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(draft.fontSize >= kSmallestFontSize && draft.fontSize <= kLargestFontSize,
               "the draft's size is one of the size list");
     FuzzCheck(TakeMessageCount() == 0, "reading settings shows no box");
+    // What the program's event loop does between two commands; without it the
+    // queue of posted events would only grow.
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

@@ -39,6 +39,11 @@ struct FuzzWorld {
         qputenv("HOME", home.path().toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        // Qt's warnings about what it met in a hostile file would only slow the
+        // run; a fatal one still ends it.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
         // A box that waited for an answer would stop the run.
         SetMessageHandler([](const MessageRequest& request) {
             ++g_messages;
