@@ -3,6 +3,7 @@
 #include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/child_view.h"
+#include "view/effect_sounds.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -371,6 +372,18 @@ class TestChildView : public QObject {
         QCOMPARE(m_frame->sent.size(), 2);
         QCOMPARE(m_frame->sent[0].message, WM_COMMAND_MESSAGE);
         QCOMPARE(view.Canvas().ScrollOffset(), 10.0);
+    }
+
+    void aStoredEffectVolumeIsTakenAsItIs() {
+        QTemporaryDir sounds;
+        for (const int stored : {70, -2147483647 - 1}) {
+            WriteSetting(Setting::kEffectVolume, stored);
+            DictationSession session;
+            CChildView view(session);
+            view.StartEffectSounds(sounds.path());
+            // 50 - stored, unclamped; held only where it would overflow.
+            QCOMPARE(view.Effects()->Attenuation(), stored == 70 ? -20 : 2147483647);
+        }
     }
 };
 

@@ -70,8 +70,9 @@ CMainFrame::CMainFrame()
     BuildStatusBar();
 
     m_playback->Controller().LoadSettings();
-    m_playback->Player().SetFileVolumeAttenuation(MediaPlayer::kLongestAttenuation -
-                                                  ReadSetting(Setting::kFileVolume));
+    // The slider's position: the stored "f-vol" held in 0..50.
+    m_playback->Player().SetFileVolumeAttenuation(
+        MediaPlayer::kLongestAttenuation - m_sliders->Sliders().Position(Slider::FileVolume));
     m_titleShowsFileName = IsNotZero(Setting::kTitleCaption);
     m_confirmOverwrite = IsNotZero(Setting::kModelOverwrite);
 

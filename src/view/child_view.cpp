@@ -15,6 +15,9 @@
 #include <QPaintEvent>
 #include <QPixmap>
 
+#include <algorithm>
+#include <limits>
+
 // The resources live in a static library; the linker keeps them only when named.
 static void InitViewResources() {
     Q_INIT_RESOURCE(view);
@@ -160,8 +163,11 @@ void CChildView::StartEffectSounds(const QString& temporaryFolder) {
     if (temporaryFolder.isEmpty())
         return; // no private folder: no sounds, rather than files elsewhere
     m_effects = std::make_unique<EffectSounds>(temporaryFolder);
-    // An "e-vol" outside 0..50 is taken as it is stored.
-    m_effects->SetAttenuation(50 - ReadSetting(Setting::kEffectVolume));
+    // An "e-vol" outside 0..50 is taken as it is stored; only a value so far
+    // out that 50 minus it would overflow is held at the ends of int.
+    const qint64 attenuation = 50 - qint64{ReadSetting(Setting::kEffectVolume)};
+    m_effects->SetAttenuation(static_cast<int>(std::clamp<qint64>(
+        attenuation, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
     m_effects->SelectEffectSet(ReadSetting(Setting::kEffect));
     // The session may outlive the view (the frame's member, the view its child).
     m_session.SetEffectPlayer([view = QPointer<CChildView>(this)](EffectSound sound) {
