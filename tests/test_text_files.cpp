@@ -7,6 +7,10 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(QList<MessageRequest>)
 
 // What stands in the way of a save: fixtures that root cannot write through either.
@@ -281,6 +285,30 @@ class TestTextFiles : public QObject {
         QCOMPARE(parsed.records, records);
         QCOMPARE(ReadUtf16File(m_world->Path(QStringLiteral("missing"))).failure,
                  FileFailure::Open);
+    }
+
+    // A save killed at any moment leaves the old file or the new one, whole.
+    void aSaveKilledHalfwayLeavesOneWholeFile() {
+        const QString path = m_world->Path(QStringLiteral("lesson/track.prl"));
+        const QString older = QString(200000, u'o');
+        const QString newer = QString(300000, u'n');
+        QDir().mkpath(m_world->Path(QStringLiteral("lesson")));
+        QVERIFY(!WriteUtf16File(path, older));
+        const QByteArray olderBytes = ReadBytes(path);
+        const QByteArray newerBytes = Utf16WithBom(newer);
+        for (int round = 0; round < 20; ++round) {
+            const pid_t saver = fork();
+            if (saver == 0) {
+                for (;;)
+                    WriteUtf16File(path, round % 2 ? older : newer);
+            }
+            QThread::usleep(1000 + 1500 * round); // somewhere inside a save
+            kill(saver, SIGKILL);
+            waitpid(saver, nullptr, 0);
+            const QByteArray found = ReadBytes(path);
+            QVERIFY2(found == olderBytes || found == newerBytes,
+                     qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(found.size())));
+        }
     }
 };
 
