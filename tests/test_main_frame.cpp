@@ -478,6 +478,10 @@ class TestMainFrame : public QObject {
         QVERIFY(!m_frame->Commands().Action(119)->isChecked());
         QCOMPARE(m_frame->Commands().Action(117)->text(),
                  QStringLiteral("Office 2007 ブラック スタイル"));
+        // Disabled items and indicators look disabled in every scheme.
+        const QPalette palette = QApplication::palette();
+        QVERIFY(palette.color(QPalette::Disabled, QPalette::WindowText) !=
+                palette.color(QPalette::Active, QPalette::WindowText));
         // 111-113 have no menu item, but a posted command works.
         PostAppCommand(m_frame, 112);
         QTRY_COMPARE(ReadSetting(Setting::kLooks), 112);

@@ -52,5 +52,14 @@ void ApplyVisualStyle(int style) {
     palette.setColor(QPalette::Base, QColor::fromRgb(scheme.base));
     palette.setColor(QPalette::Highlight, QColor::fromRgb(scheme.highlight));
     palette.setColor(QPalette::HighlightedText, Qt::white);
+    // What is disabled (a menu item, the CAP and NUM indicators) must look it:
+    // its text halfway between the text and the window colour.
+    const QColor text = QColor::fromRgb(scheme.text);
+    const QColor window = QColor::fromRgb(scheme.window);
+    const QColor greyed((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                        (text.blue() + window.blue()) / 2);
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, greyed);
     QApplication::setPalette(palette);
 }
