@@ -24,6 +24,6 @@ bool WriteModelAnswerFile(const QString& path, const QString& text) {
 }
 
 void DeleteModelAnswerFile(const QString& path) {
-    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+    // A file's own rights do not keep it from being deleted here.
     QFile::remove(path);
 }

@@ -87,17 +87,9 @@ int SpeedVolumeSliders::AreaLeft(Slider slider) {
 // Each area ends one pixel short of the right edge of a knob at the top of
 // its travel, so that last pixel of the knob passes the press on.
 int SpeedVolumeSliders::AreaRight(Slider slider) {
-    switch (slider) {
-    case Slider::Speed:
-        return 544;
-    case Slider::FileVolume:
-        return 349;
-    case Slider::EffectVolume:
-        return 449;
-    case Slider::None:
-        break;
-    }
-    return -1;
+    if (slider == Slider::None) return -1;
+    const int top = slider == Slider::Speed ? kSpeedMax : kVolumeMax;
+    return AreaLeft(slider) + top + kKnobSize - 2;
 }
 
 int SpeedVolumeSliders::SpeedKnobImage() const {
