@@ -9,17 +9,6 @@
 namespace {
 constexpr char kByteOrderMark[] = {'\xFF', '\xFE'};
 
-std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return FileFailure::Create;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return FileFailure::Write;
-    }
-    if (!file.commit()) return FileFailure::Close;
-    return std::nullopt;
-}
-
 // Copies the file at `path`, as it is, to "<path>.bak"; reports a failure.
 bool KeepBackup(const QString& path) {
     QFile old(path);
@@ -40,6 +29,19 @@ bool KeepBackup(const QString& path) {
     return true;
 }
 } // namespace
+
+std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return FileFailure::Create;
+    // commit() would rename a file whose buffered bytes never reached the
+    // disk (a full disk), so the write is flushed and checked first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return FileFailure::Write;
+    }
+    if (!file.commit()) return FileFailure::Close;
+    return std::nullopt;
+}
 
 void ReportFileFailure(FileFailure failure, const QString& path) {
     switch (failure) {

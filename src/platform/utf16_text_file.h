@@ -26,6 +26,10 @@ struct Utf16Text {
 // Reads the whole file.
 Utf16Text ReadUtf16File(const QString& path);
 
+// Writes `bytes` as the whole file at `path`, through a temporary file renamed
+// over it; returns the failure, if any.
+std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes);
+
 // Writes FF FE and then `text`; returns the failure, if any.
 std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text);
 

@@ -1,7 +1,8 @@
 #include "view/effect_sounds.h"
 
+#include "platform/utf16_text_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 // The resources live in a static library; the linker keeps them only when named.
 static void InitEffectResources() {
@@ -18,8 +19,7 @@ bool CopyResource(int resource, const QString& target) {
     QFile source(ResourcePath(resource));
     if (!source.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = source.readAll();
-    QSaveFile file(target);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return !WriteWholeFile(target, bytes);
 }
 
 } // namespace
