@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr MediaTime kSecond = kMediaTimePerSecond;
@@ -64,6 +66,23 @@ class FrameStandIn : public QObject {
   private:
     Playback& m_playback;
 };
+
+struct ProcessFootprint {
+    qsizetype threads = 0;
+    qsizetype fileDescriptors = 0;
+    qint64 heapInUseKiB = 0; // what the program holds, without the allocator's free pages
+};
+
+ProcessFootprint CurrentFootprint() {
+    const auto entries = [](const char* folder) {
+        return QDir(QString::fromLatin1(folder))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const struct mallinfo2 heap = mallinfo2();
+    return {entries("/proc/self/task"), entries("/proc/self/fd"),
+            static_cast<qint64>((heap.uordblks + heap.hblkhd) / 1024)};
+}
 
 } // namespace
 
@@ -399,6 +418,37 @@ class TestPlayback : public QObject {
         QCOMPARE(shown[0].caption,
                  message.contains(u'%') ? QStringLiteral("err") : QStringLiteral("Talvane"));
         QVERIFY(Player().OpenMedia(m_other)); // the next open works
+    }
+
+    // A learner opens hundreds of files in a sitting: each opening and closing
+    // gives back its threads, its file descriptors and its memory.
+    void manyOpensAndClosesLeaveNothingBehind() {
+        const QString video = MakeMedia(MediaFormat::Mp4, m_world->Home(), QStringLiteral("v.mp4"));
+        if (video.isEmpty()) QSKIP("no MP4 encoder here");
+        m_windows->extensions.append(QStringLiteral("mp4"));
+        const QStringList files{m_short, m_other, video};
+        const auto openAndClose = [&](int times) {
+            for (int i = 0; i < times; ++i) {
+                QVERIFY(Player().OpenMedia(files[i % files.size()]));
+                QTRY_VERIFY(Position() > 0);
+                Player().CloseMedia(false);
+                QCoreApplication::processEvents();
+            }
+        };
+        openAndClose(30); // GStreamer's plugins and pools settle in
+        const ProcessFootprint before = CurrentFootprint();
+        openAndClose(200);
+        const ProcessFootprint after = CurrentFootprint();
+        QCOMPARE(after.threads, before.threads);
+        QCOMPARE(after.fileDescriptors, before.fileDescriptors);
+#ifndef __SANITIZE_ADDRESS__ // its allocator keeps no such count
+        // A pipeline or a picture kept per opening would be far more.
+        QVERIFY2(after.heapInUseKiB - before.heapInUseKiB < 4 * 1024,
+                 qPrintable(QStringLiteral("heap in use %1 KiB, then %2 KiB")
+                                .arg(before.heapInUseKiB)
+                                .arg(after.heapInUseKiB)));
+#endif
+        QVERIFY(m_world->TakeMessages().isEmpty());
     }
 };
 
