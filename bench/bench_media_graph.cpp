@@ -140,8 +140,10 @@ QString MakeMarkedWav(const QString& dir, double seconds, double markerFrom, dou
 std::vector<double> MarkerRuns(const std::vector<float>& samples) {
     const double markerPeriod = AudioTap::kRate * 1.0 / kMarkerHz;
     // A crossfade of the tempo filter may put a stray period or two inside the
-    // marker: a run goes on across up to this much of other periods.
-    const double bridge = AudioTap::kRate * 0.005;
+    // marker, and below 1x, where it plays every stretch of input twice, the
+    // change from the body to the marker may come twice a stride apart: a run
+    // goes on across up to this much of other periods.
+    const double bridge = AudioTap::kRate * 0.020;
     std::vector<double> runs;
     size_t previous = 0;
     bool havePrevious = false;
@@ -222,8 +224,9 @@ PassEndFigures PassEnd(const QString& file, MediaTime start, MediaTime stop, dou
 }
 
 void RangeEnds(const QString& file, MediaTime start, MediaTime stop) {
-    std::printf("\nrange end (last %.0f ms of the range; goal: lost <= 5 ms, loop gap < 5 ms)\n",
-                kMarkerMs);
+    std::printf("\nrange end, %.2f to %.2f s (last %.0f ms of the range; goal: lost <= 5 ms, loop "
+                "gap < 5 ms)\n",
+                start / 1e7, stop / 1e7, kMarkerMs);
     std::printf("  %-8s %5s %7s %14s %12s %12s %7s  %s\n", "mode", "rate", "passes",
                 "heard med/min", "lost max", "loop gap max", "errors",
                 "flushed  heard per pass (ms)");
@@ -330,14 +333,22 @@ int main(int argc, char** argv) {
     const QString wav = MakeToneWav(dir.path(), QStringLiteral("tone.wav"), 4.0);
     const QString mp3 = MakeToneMp3(dir.path(), QStringLiteral("tone.mp3"), 4.0);
     if (wav.isEmpty() || mp3.isEmpty()) return 1;
-    for (const double rate : {0.5, 1.0, 2.0})
-        LoopGap(wav, "WAV", rate);
-    for (const double rate : {0.5, 1.0, 2.0})
-        LoopGap(mp3, "MP3", rate);
+    // --range-ends: only the range end tables.
+    const bool rangeEndsOnly = app.arguments().contains(QStringLiteral("--range-ends"));
+    for (const double rate : {0.5, 1.0, 2.0}) {
+        if (!rangeEndsOnly) LoopGap(wav, "WAV", rate);
+    }
+    for (const double rate : {0.5, 1.0, 2.0}) {
+        if (!rangeEndsOnly) LoopGap(mp3, "MP3", rate);
+    }
     // A 4 s file, the range 1.0 to 1.6 s, its last 100 ms the marker.
     const QString marked = MakeMarkedWav(dir.path(), 4.0, 1.5, 1.6);
     if (marked.isEmpty()) return 1;
     RangeEnds(marked, 10'000'000, 16'000'000);
+    // 570 ms: not a whole number of the filter's input strides at 2x (60 ms), so
+    // its last window is not yet full when the range ends.
+    RangeEnds(marked, 10'300'000, 16'000'000);
+    if (rangeEndsOnly) return 0;
     RateChanges(wav, "every 200 ms", 200, 10);
     RateChanges(wav, "every 20 ms (a slider)", 20, 50);
     std::printf("\n");

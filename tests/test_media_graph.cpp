@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -273,6 +274,7 @@ class TestMediaGraph : public QObject {
     void seamlessRepeatLoopsWithoutGap_data();
     void seamlessRepeatLoopsWithoutGap();
     void disarmedRepeatCompletesAtTheStop();
+    void slowedRangeEndIsHeardInFull();
     void unplayableFilesFail_data();
     void unplayableFilesFail();
     void awkwardPathsOpen_data();
@@ -541,6 +543,62 @@ void TestMediaGraph::disarmedRepeatCompletesAtTheStop() {
     graph.SetSeamlessRepeat(false, start);
     QTRY_COMPARE(events.Count(EC_COMPLETE), 1);
     QCOMPARE(Current(graph), end);
+}
+
+// A mono 16-bit WAV of 440 Hz with 1000 Hz in [markFrom, markTo) seconds.
+QString MakeMarkedWav(const QString& path, double seconds, double markFrom, double markTo) {
+    const int frames = static_cast<int>(seconds * AudioTap::kRate);
+    QByteArray data(frames * 2, Qt::Uninitialized);
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / AudioTap::kRate;
+        const auto sample = static_cast<qint16>(std::lround(0.5 * 32767 * std::sin(phase)));
+        std::memcpy(data.data() + i * 2, &sample, 2);
+        const int hz = t >= markFrom && t < markTo ? 1000 : 440;
+        phase = std::fmod(phase + 2 * M_PI * hz / AudioTap::kRate, 2 * M_PI);
+    }
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    const QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) +
+                           le16(1) + le32(AudioTap::kRate) + le32(AudioTap::kRate * 2) + le16(2) +
+                           le16(16) + "data" + le32(data.size()) + data;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) return {};
+    return path;
+}
+
+// How long the record holds a tone at `hz`, in ms: the periods of that length
+// between its rising zero crossings, added up.
+double ToneMs(const std::vector<float>& samples, int hz) {
+    const double period = static_cast<double>(AudioTap::kRate) / hz;
+    double total = 0.0;
+    size_t previous = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f)) continue;
+        const double length = static_cast<double>(i - previous);
+        if (previous > 0 && std::abs(length - period) < period * 0.25) total += length;
+        previous = i;
+    }
+    return total * 1000.0 / AudioTap::kRate;
+}
+
+// Slowed down, the tempo filter keeps the last tens of milliseconds of its
+// input back until more comes; at the end of playback they must still be heard.
+void TestMediaGraph::slowedRangeEndIsHeardInFull() {
+    const QString file = MakeMarkedWav(m_dir.filePath(QStringLiteral("marked.wav")), 2.0, 1.4, 1.5);
+    QVERIFY(!file.isEmpty());
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(file));
+    QVERIFY(graph.SetRate(0.5));
+    QVERIFY(
+        graph.SetPositions(1000 * kMs, Positioning::Absolute, 1500 * kMs, Positioning::Absolute));
+    QVERIFY(graph.Run());
+    QTRY_COMPARE(events.Count(EC_COMPLETE), 1);
+    // The last 100 ms of the range, played at half speed.
+    const double marker = ToneMs(tap.Samples(), 1000);
+    QVERIFY2(marker >= 190.0, qPrintable(QString::number(marker)));
 }
 
 void TestMediaGraph::unplayableFilesFail_data() {

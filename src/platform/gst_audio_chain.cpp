@@ -2,6 +2,11 @@
 
 #include <gst/audio/audio.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+
 namespace {
 
 // State of the joiner, touched only by the streaming thread of its pad (a
@@ -87,6 +92,158 @@ GstPadProbeReturn JoinPasses(GstPad*, GstPadProbeInfo* info, gpointer data) {
     return OnJoinerEvent(joiner, info);
 }
 
+// Drains the tempo filter at the end of playback. scaletempo makes each stride
+// of output from a window of input some 50 ms long and only once the whole
+// window has come in, so when the stream ends it still holds the last tens of
+// milliseconds (the end of the last word) and drops them with the EOS. Before
+// the EOS it is given silence enough to push out every window that holds any
+// of the stream, and the segment stop moves on by as much so that the silence
+// is not clipped away. Between the passes of a repeat nothing is needed: the
+// next pass follows on.
+//
+// Below 1x the filter plays every stretch of input twice, so the windows that
+// reach into the silence play the end, a moment of silence and the end again:
+// what the drain brings out is cut at its first silence.
+struct TempoDrain {
+    GstClockTime window = 0; // what the filter holds back at most, at 1x
+    GstClockTime stride = 0; // and one stride of input more at each rate
+    GstSegment segment{};
+    bool haveSegment = false;
+    GstClockTime dataEnd = GST_CLOCK_TIME_NONE;
+    GstAudioInfo audio{};
+    bool haveAudio = false;
+    enum class Drained { No, Draining, Cut } drained = Drained::No;
+
+    bool Stretching() const {
+        return haveSegment && segment.format == GST_FORMAT_TIME && segment.rate != 1.0;
+    }
+    GstClockTime Padding() const {
+        return window +
+               static_cast<GstClockTime>(static_cast<double>(stride) * std::fabs(segment.rate));
+    }
+};
+using TempoDrainPtr = std::shared_ptr<TempoDrain>;
+
+// The drain's silence: 1 ms of digital zeros. The stream's own end rarely holds
+// as much exact silence followed by sound.
+constexpr GstClockTime kSilenceRun = GST_MSECOND;
+
+GstBuffer* MakeSilence(const GstAudioInfo& audio, GstClockTime from, GstClockTime length) {
+    const guint64 frames =
+        gst_util_uint64_scale_ceil(length, GST_AUDIO_INFO_RATE(&audio), GST_SECOND);
+    GstBuffer* silence =
+        gst_buffer_new_allocate(nullptr, frames * GST_AUDIO_INFO_BPF(&audio), nullptr);
+    GstMapInfo map;
+    if (gst_buffer_map(silence, &map, GST_MAP_WRITE)) {
+        gst_audio_format_info_fill_silence(audio.finfo, map.data, map.size);
+        gst_buffer_unmap(silence, &map);
+    }
+    GST_BUFFER_PTS(silence) = from;
+    GST_BUFFER_DURATION(silence) =
+        gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&audio));
+    return silence;
+}
+
+// At the input of the tempo filter.
+GstPadProbeReturn FeedDrain(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    TempoDrain& drain = **static_cast<TempoDrainPtr*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (GST_BUFFER_PTS_IS_VALID(buffer) && drain.haveAudio) {
+            const guint64 frames = gst_buffer_get_size(buffer) / GST_AUDIO_INFO_BPF(&drain.audio);
+            drain.dataEnd =
+                GST_BUFFER_PTS(buffer) +
+                gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&drain.audio));
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_FLUSH_STOP:
+        drain.haveSegment = false;
+        drain.dataEnd = GST_CLOCK_TIME_NONE;
+        drain.drained = TempoDrain::Drained::No;
+        break;
+    case GST_EVENT_CAPS: {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        drain.haveAudio = gst_audio_info_from_caps(&drain.audio, caps);
+        break;
+    }
+    case GST_EVENT_SEGMENT: {
+        gst_event_copy_segment(event, &drain.segment);
+        drain.haveSegment = true;
+        drain.drained = TempoDrain::Drained::No;
+        if (!drain.Stretching() || !GST_CLOCK_TIME_IS_VALID(drain.segment.stop)) break;
+        drain.segment.stop += drain.Padding();
+        GstEvent* longer = gst_event_new_segment(&drain.segment);
+        gst_event_set_seqnum(longer, gst_event_get_seqnum(event));
+        gst_event_unref(event);
+        GST_PAD_PROBE_INFO_DATA(info) = longer;
+        break;
+    }
+    case GST_EVENT_EOS: {
+        if (!drain.Stretching() || !drain.haveAudio || !GST_CLOCK_TIME_IS_VALID(drain.dataEnd))
+            break;
+        // This pad is marked EOS already: the silence goes to the filter directly.
+        GstPadPtr tempo(gst_pad_get_peer(pad));
+        if (!tempo) break;
+        drain.drained = TempoDrain::Drained::Draining;
+        gst_pad_chain(tempo.get(), MakeSilence(drain.audio, drain.dataEnd, drain.Padding()));
+        drain.dataEnd = GST_CLOCK_TIME_NONE;
+        break;
+    }
+    default:
+        break;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// The number of frames before the first run of silence in the buffer, if any.
+std::optional<gsize> FramesBeforeSilence(GstBuffer* buffer, const GstAudioInfo& audio) {
+    const gsize bpf = GST_AUDIO_INFO_BPF(&audio);
+    const auto run =
+        gst_util_uint64_scale_ceil(kSilenceRun, GST_AUDIO_INFO_RATE(&audio), GST_SECOND);
+    GstMapInfo map;
+    if (bpf == 0 || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return std::nullopt;
+    std::optional<gsize> found;
+    gsize silent = 0;
+    for (gsize frame = 0; frame < map.size / bpf; ++frame) {
+        const guint8* bytes = map.data + frame * bpf;
+        silent = std::all_of(bytes, bytes + bpf, [](guint8 b) { return b == 0; }) ? silent + 1 : 0;
+        if (silent >= run) {
+            found = frame + 1 - silent;
+            break;
+        }
+    }
+    gst_buffer_unmap(buffer, &map);
+    return found;
+}
+
+// At the output of the tempo filter: what the drain brought out, up to its first silence.
+GstPadProbeReturn CutDrain(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    TempoDrain& drain = **static_cast<TempoDrainPtr*>(data);
+    switch (drain.drained) {
+    case TempoDrain::Drained::No:
+        return GST_PAD_PROBE_OK;
+    case TempoDrain::Drained::Cut:
+        return GST_PAD_PROBE_DROP;
+    case TempoDrain::Drained::Draining:
+        break;
+    }
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    const std::optional<gsize> frames = FramesBeforeSilence(buffer, drain.audio);
+    if (!frames) return GST_PAD_PROBE_OK;
+    drain.drained = TempoDrain::Drained::Cut;
+    if (*frames == 0) return GST_PAD_PROBE_DROP;
+    buffer = gst_buffer_make_writable(buffer);
+    gst_buffer_resize(buffer, 0, static_cast<gssize>(*frames * GST_AUDIO_INFO_BPF(&drain.audio)));
+    GST_BUFFER_DURATION(buffer) =
+        gst_util_uint64_scale(*frames, GST_SECOND, GST_AUDIO_INFO_RATE(&drain.audio));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
 std::function<GstElement*()>& NullSinkFactory() {
     static std::function<GstElement*()> factory;
     return factory;
@@ -130,6 +287,26 @@ GstElementPtr MakeAudioFilter() {
                                                    GST_PAD_PROBE_TYPE_EVENT_FLUSH),
                       JoinPasses, new PassJoiner,
                       [](gpointer data) { delete static_cast<PassJoiner*>(data); });
+
+    guint strideMs = 0;
+    guint searchMs = 0;
+    gdouble overlap = 0.0;
+    g_object_get(tempo, "stride", &strideMs, "search", &searchMs, "overlap", &overlap, nullptr);
+    auto drain = std::make_shared<TempoDrain>();
+    drain->stride = strideMs * GST_MSECOND;
+    // The window: what is searched, one stride and its overlap with the next.
+    drain->window =
+        static_cast<GstClockTime>((searchMs + strideMs * (1.0 + overlap)) * GST_MSECOND);
+    auto releaseDrain = [](gpointer data) { delete static_cast<TempoDrainPtr*>(data); };
+    GstPadPtr tempoIn(gst_element_get_static_pad(in, "src"));
+    gst_pad_add_probe(tempoIn.get(),
+                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                   GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                   GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                      FeedDrain, new TempoDrainPtr(drain), releaseDrain);
+    GstPadPtr tempoOut(gst_element_get_static_pad(tempo, "src"));
+    gst_pad_add_probe(tempoOut.get(), GST_PAD_PROBE_TYPE_BUFFER, CutDrain, new TempoDrainPtr(drain),
+                      releaseDrain);
     return bin;
 }
 

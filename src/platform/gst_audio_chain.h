@@ -18,6 +18,11 @@
 // segment whose stop grows with each pass. Downstream of it the position
 // therefore runs on past the stop position; MediaGraph folds it back into the
 // range. A flush (any ordinary seek) starts a fresh timeline.
+//
+// At an EOS that comes in while the tempo changes, the filter plays out what
+// scaletempo still holds (the end of the last word) instead of dropping it, so
+// an EOS must reach the filter only when playback ends, not between the passes
+// of a repeat.
 GstElementPtr MakeAudioFilter();
 
 // The sink for the given output: the sound server when it answers, otherwise a

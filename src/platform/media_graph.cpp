@@ -784,7 +784,10 @@ bool MediaGraph::Impl::Render(const QString& path) {
     if (filter) g_object_set(m_playbin.get(), "audio-filter", filter.get(), nullptr);
     CountFlushes(m_audioSink.get(), m_inbox);
     CountFlushes(m_videoSink.get(), m_inbox);
-    m_passEnds.Watch(0, m_audioSink.get());
+    // The audio ends its passes where it enters the filter: the tempo filter
+    // has to know that no pass follows to play out what it holds (see
+    // MakeAudioFilter).
+    m_passEnds.Watch(0, filter ? filter.get() : m_audioSink.get());
     m_passEnds.Watch(1, m_videoSink.get());
     WatchVideoCaps(m_videoSink.get(), m_frames);
     g_signal_connect(m_playbin.get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded),
