@@ -284,6 +284,8 @@ class TestMediaGraph : public QObject {
     void playsEveryFormat();
     void rangeWithoutPictureKeepsPlaying_data();
     void rangeWithoutPictureKeepsPlaying();
+    void passBegunAtItsStopIsNoCutFile_data();
+    void passBegunAtItsStopIsNoCutFile();
     void declaredPictureSizeWithoutAPicture();
     void truncatedWhilePlayingEnds_data();
     void truncatedWhilePlayingEnds();
@@ -793,6 +795,34 @@ void TestMediaGraph::rangeWithoutPictureKeepsPlaying() {
         QVERIFY2(HeardTone(heard, kClipHz, 150), qPrintable(Heard(heard)));
         QCOMPARE(events.Count(EC_COMPLETE), 0);
     }
+}
+
+void TestMediaGraph::passBegunAtItsStopIsNoCutFile_data() {
+    QTest::addColumn<double>("rate");
+    QTest::newRow("1.0") << 1.0;
+    QTest::newRow("0.5") << 0.5;
+    QTest::newRow("2.0") << 2.0;
+}
+
+// A rate change, as the speed slider makes them, can begin a pass a moment
+// before the range's stop, where no data may be left to play: the file is
+// whole, so the range goes on repeating.
+void TestMediaGraph::passBegunAtItsStopIsNoCutFile() {
+    QFETCH(double, rate);
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(m_wav));
+    QVERIFY(graph.SetRate(rate));
+    graph.SetSeamlessRepeat(true, 300 * kMs);
+    QVERIFY(graph.Run());
+    for (const MediaTime from : {MediaTime(799 * kMs), 7999 * kMs / 10, 800 * kMs - 1}) {
+        QVERIFY(graph.SetPositions(from, Positioning::Absolute, 800 * kMs, Positioning::Absolute));
+        const int repeats = events.Count(EC_REPEATED);
+        QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) > repeats + 1, 5000);
+    }
+    QVERIFY(!events.codes.contains(EC_ERRORABORT));
+    QCOMPARE(events.Count(EC_COMPLETE), 0);
 }
 
 // A WMV as asfmux writes libav's pictures unless they are moved to running

@@ -43,6 +43,9 @@ constexpr auto kPrerollTimeout = std::chrono::seconds(5);
 constexpr long kSilentVolume = -10000;
 // How far short of its stop a pass may end before the medium counts as cut short.
 constexpr MediaTime kShortOfStop = 5'000'000;
+// A pass begun this close to its stop (by a rate change made there) may hold no
+// data at all, which says nothing about the medium.
+constexpr MediaTime kShortestTellingPass = 1'000'000;
 
 // playbin's GstPlayFlags: video, audio and a volume of our own, but neither
 // subtitles nor a visualisation for audio-only files.
@@ -744,6 +747,9 @@ struct MediaGraph::Impl : OpenFileState {
     bool Seek(MediaTime from, bool lastPass = false);
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
     bool EndedShort();
+    // The pass that closes a range at its stop: a seek from the stop to the
+    // stop, made in Drain, which holds no data by design.
+    bool ClosingPass() { return m_passFrom >= m_stop && m_passEnds.PassWasEmpty(); }
     MediaTime Position();
     void Drain();
     bool Playing();
@@ -920,7 +926,7 @@ bool MediaGraph::Impl::Playing() {
 // empty pass might also leave its end stuck in the demuxer's queues). A stop at
 // the end of a medium whose length is an estimate is left alone: it may be off.
 bool MediaGraph::Impl::EndedShort() {
-    if (m_passEnds.Ending() || m_passFrom >= m_stop) return false;
+    if (m_passEnds.Ending() || m_stop - m_passFrom < kShortestTellingPass) return false;
     const bool empty = m_passEnds.PassWasEmpty();
     const MediaTime dataEnd = FromNanoseconds(m_passEnds.DataEnd());
     const bool cutShort = m_passEnds.DataEnd() >= 0 && dataEnd + kShortOfStop < m_stop &&
@@ -942,7 +948,7 @@ void MediaGraph::Impl::Drain() {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
             if (stale || m_aborted || EndedShort()) break;
-            if (m_repeatArmed && !m_passEnds.PassWasEmpty()) {
+            if (m_repeatArmed && !ClosingPass()) {
                 // A pass that began before any seek, or that could not be
                 // queued, ends in EOS: start again with a flush.
                 Seek(m_repeatFrom);
@@ -954,9 +960,7 @@ void MediaGraph::Impl::Drain() {
             break;
         case GST_MESSAGE_SEGMENT_DONE:
             if (stale || m_aborted || EndedShort()) break;
-            // A pass that closes a range at its stop (a seek from the stop to
-            // the stop, made below) is empty by design.
-            if (m_passEnds.PassWasEmpty()) break;
+            if (ClosingPass()) break;
             if (!m_repeatArmed || !m_passEnds.Joinable()) {
                 // The sinks end the pass (see PassEnds), and the EOS that follows
                 // completes it or starts it again; unless a sink has let the end
