@@ -823,6 +823,14 @@ void TestMediaGraph::passBegunAtItsStopIsNoCutFile() {
     }
     QVERIFY(!events.codes.contains(EC_ERRORABORT));
     QCOMPARE(events.Count(EC_COMPLETE), 0);
+
+    // At the stop itself (the position rests there between passes), a new
+    // rate begins the next pass.
+    QVERIFY(graph.SetPositions(800 * kMs, Positioning::Absolute, 800 * kMs, Positioning::Absolute));
+    QVERIFY(graph.SetRate(rate == 1.0 ? 1.5 : 1.0));
+    const int repeats = events.Count(EC_REPEATED);
+    QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) > repeats + 1, 5000);
+    QVERIFY(!events.codes.contains(EC_ERRORABORT));
 }
 
 // A WMV as asfmux writes libav's pictures unless they are moved to running

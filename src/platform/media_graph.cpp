@@ -1044,7 +1044,10 @@ bool MediaGraph::SetRate(double rate) {
     if (rate == impl.m_rate) return true;
     impl.m_rate = rate;
     if (!impl.m_playbin) return true;
-    return impl.Seek(impl.Position());
+    // At the stop a pass is over: in a repeat the new rate begins the next one,
+    // where a pass from the stop would end playback.
+    const MediaTime position = impl.Position();
+    return impl.Seek(impl.m_repeatArmed && position >= impl.m_stop ? impl.m_repeatFrom : position);
 }
 
 bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
