@@ -1044,10 +1044,12 @@ bool MediaGraph::SetRate(double rate) {
     if (rate == impl.m_rate) return true;
     impl.m_rate = rate;
     if (!impl.m_playbin) return true;
-    // At the stop a pass is over: in a repeat the new rate begins the next one,
-    // where a pass from the stop would end playback.
+    // At the stop a pass is over: in a repeat the new rate begins the next one.
+    // A pass begun there would end playback, and one begun a moment before it
+    // may hold no data at all, which leaves the sinks nothing to play.
     const MediaTime position = impl.Position();
-    return impl.Seek(impl.m_repeatArmed && position >= impl.m_stop ? impl.m_repeatFrom : position);
+    const bool passOver = position + kShortestTellingPass > impl.m_stop;
+    return impl.Seek(impl.m_repeatArmed && passOver ? impl.m_repeatFrom : position);
 }
 
 bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
