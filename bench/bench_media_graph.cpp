@@ -14,14 +14,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <numbers>
 
 namespace {
 
@@ -109,31 +106,6 @@ void LoopGap(const QString& file, const char* label, double rate) {
 constexpr int kBodyHz = 440;
 constexpr int kMarkerHz = 1000;
 constexpr double kMarkerMs = 100.0;
-
-// A mono 16-bit WAV of `seconds`, the body tone with the marker in
-// [markerFrom, markerTo) seconds, the phase running on across the change.
-QString MakeMarkedWav(const QString& dir, double seconds, double markerFrom, double markerTo) {
-    const int frames = static_cast<int>(seconds * AudioTap::kRate);
-    QByteArray data(frames * 2, Qt::Uninitialized);
-    double phase = 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const double t = i * 1.0 / AudioTap::kRate;
-        const int hz = t >= markerFrom && t < markerTo ? kMarkerHz : kBodyHz;
-        const auto sample = static_cast<qint16>(std::lround(0.5 * 32767 * std::sin(phase)));
-        std::memcpy(data.data() + i * 2, &sample, 2);
-        phase =
-            std::fmod(phase + 2 * std::numbers::pi * hz / AudioTap::kRate, 2 * std::numbers::pi);
-    }
-    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
-                     le32(AudioTap::kRate) + le32(AudioTap::kRate * 2) + le16(2) + le16(16) +
-                     "data" + le32(data.size()) + data;
-    QSaveFile file(dir + QStringLiteral("/marked.wav"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit())
-        return {};
-    return file.fileName();
-}
 
 // Lengths in milliseconds of the stretches of the record at the marker's pitch,
 // told apart from the body by the spacing of the rising zero crossings.
@@ -342,7 +314,8 @@ int main(int argc, char** argv) {
         if (!rangeEndsOnly) LoopGap(mp3, "MP3", rate);
     }
     // A 4 s file, the range 1.0 to 1.6 s, its last 100 ms the marker.
-    const QString marked = MakeMarkedWav(dir.path(), 4.0, 1.5, 1.6);
+    const QString marked = MakeMarkedWav(dir.filePath(QStringLiteral("marked.wav")), 4.0, 1.5, 1.6,
+                                         kBodyHz, kMarkerHz);
     if (marked.isEmpty()) return 1;
     RangeEnds(marked, 10'000'000, 16'000'000);
     // 570 ms: not a whole number of the filter's input strides at 2x (60 ms), so

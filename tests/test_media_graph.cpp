@@ -12,7 +12,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -545,28 +544,6 @@ void TestMediaGraph::disarmedRepeatCompletesAtTheStop() {
     graph.SetSeamlessRepeat(false, start);
     QTRY_COMPARE(events.Count(EC_COMPLETE), 1);
     QCOMPARE(Current(graph), end);
-}
-
-// A mono 16-bit WAV of 440 Hz with 1000 Hz in [markFrom, markTo) seconds.
-QString MakeMarkedWav(const QString& path, double seconds, double markFrom, double markTo) {
-    const int frames = static_cast<int>(seconds * AudioTap::kRate);
-    QByteArray data(frames * 2, Qt::Uninitialized);
-    double phase = 0.0;
-    for (int i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / AudioTap::kRate;
-        const auto sample = static_cast<qint16>(std::lround(0.5 * 32767 * std::sin(phase)));
-        std::memcpy(data.data() + i * 2, &sample, 2);
-        const int hz = t >= markFrom && t < markTo ? 1000 : 440;
-        phase = std::fmod(phase + 2 * M_PI * hz / AudioTap::kRate, 2 * M_PI);
-    }
-    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
-    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
-    const QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) +
-                           le16(1) + le32(AudioTap::kRate) + le32(AudioTap::kRate * 2) + le16(2) +
-                           le16(16) + "data" + le32(data.size()) + data;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) return {};
-    return path;
 }
 
 // How long the record holds a tone at `hz`, in ms: the periods of that length

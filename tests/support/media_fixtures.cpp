@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
+#include <numbers>
 
 namespace {
 
@@ -198,6 +200,29 @@ QString MakeToneWav(const QString& dir, const QString& name, double seconds, int
 
 QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int hz) {
     return MakeMedia(MediaFormat::Mp3, dir, name, {.seconds = seconds, .hz = hz});
+}
+
+QString MakeMarkedWav(const QString& path, double seconds, double markerFrom, double markerTo,
+                      int bodyHz, int markerHz) {
+    const int frames = static_cast<int>(seconds * AudioTap::kRate);
+    QByteArray data(frames * 2, Qt::Uninitialized);
+    double phase = 0.0;
+    for (int i = 0; i < frames; ++i) {
+        const double t = i * 1.0 / AudioTap::kRate;
+        const int hz = t >= markerFrom && t < markerTo ? markerHz : bodyHz;
+        const auto sample = static_cast<qint16>(std::lround(0.5 * 32767 * std::sin(phase)));
+        std::memcpy(data.data() + i * 2, &sample, 2);
+        phase =
+            std::fmod(phase + 2 * std::numbers::pi * hz / AudioTap::kRate, 2 * std::numbers::pi);
+    }
+    auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
+    auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
+    const QByteArray wav = "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) +
+                           le16(1) + le32(AudioTap::kRate) + le32(AudioTap::kRate * 2) + le16(2) +
+                           le16(16) + "data" + le32(data.size()) + data;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) return {};
+    return path;
 }
 
 struct AudioTap::State {

@@ -43,6 +43,10 @@ QString MakeMedia(MediaFormat format, const QString& dir, const QString& name,
                   const ClipShape& shape = {});
 QString MakeToneWav(const QString& dir, const QString& name, double seconds, int hz = 440);
 QString MakeToneMp3(const QString& dir, const QString& name, double seconds, int hz = 440);
+// A mono 16-bit WAV at `path`: a sine at `bodyHz`, at `markerHz` in
+// [markerFrom, markerTo) seconds, its phase running on across the changes.
+QString MakeMarkedWav(const QString& path, double seconds, double markerFrom, double markerTo,
+                      int bodyHz = 440, int markerHz = 1000);
 
 // While an AudioTap exists, a MediaGraph built with AudioOutput::Null plays
 // into it: a clock-synchronised sink like the real null sink that keeps every
