@@ -128,6 +128,11 @@ using TempoDrainPtr = std::shared_ptr<TempoDrain>;
 // as much exact silence followed by sound.
 constexpr GstClockTime kSilenceRun = GST_MSECOND;
 
+// How long `frames` frames of `audio` play.
+GstClockTime FramesDuration(const GstAudioInfo& audio, guint64 frames) {
+    return gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&audio));
+}
+
 GstBuffer* MakeSilence(const GstAudioInfo& audio, GstClockTime from, GstClockTime length) {
     const guint64 frames =
         gst_util_uint64_scale_ceil(length, GST_AUDIO_INFO_RATE(&audio), GST_SECOND);
@@ -139,8 +144,7 @@ GstBuffer* MakeSilence(const GstAudioInfo& audio, GstClockTime from, GstClockTim
         gst_buffer_unmap(silence, &map);
     }
     GST_BUFFER_PTS(silence) = from;
-    GST_BUFFER_DURATION(silence) =
-        gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&audio));
+    GST_BUFFER_DURATION(silence) = FramesDuration(audio, frames);
     return silence;
 }
 
@@ -151,9 +155,7 @@ GstPadProbeReturn FeedDrain(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         if (GST_BUFFER_PTS_IS_VALID(buffer) && drain.haveAudio) {
             const guint64 frames = gst_buffer_get_size(buffer) / GST_AUDIO_INFO_BPF(&drain.audio);
-            drain.dataEnd =
-                GST_BUFFER_PTS(buffer) +
-                gst_util_uint64_scale(frames, GST_SECOND, GST_AUDIO_INFO_RATE(&drain.audio));
+            drain.dataEnd = GST_BUFFER_PTS(buffer) + FramesDuration(drain.audio, frames);
         }
         return GST_PAD_PROBE_OK;
     }
@@ -238,8 +240,7 @@ GstPadProbeReturn CutDrain(GstPad*, GstPadProbeInfo* info, gpointer data) {
     if (*frames == 0) return GST_PAD_PROBE_DROP;
     buffer = gst_buffer_make_writable(buffer);
     gst_buffer_resize(buffer, 0, static_cast<gssize>(*frames * GST_AUDIO_INFO_BPF(&drain.audio)));
-    GST_BUFFER_DURATION(buffer) =
-        gst_util_uint64_scale(*frames, GST_SECOND, GST_AUDIO_INFO_RATE(&drain.audio));
+    GST_BUFFER_DURATION(buffer) = FramesDuration(drain.audio, *frames);
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     return GST_PAD_PROBE_OK;
 }
