@@ -373,6 +373,13 @@ void TestMediaGraph::playsToTheStopPositionAndCompletes() {
     QVERIFY(events.instances.contains(42));
     QCOMPARE(Current(graph), 1300 * kMs);
     QVERIFY(!graph.GetEvent().has_value());
+    // Paused and played again at the stop, the sinks announce their end once
+    // more: that is not a second completion (list order would skip a file).
+    QVERIFY(graph.Stop());
+    QVERIFY(graph.Run());
+    QTest::qWait(300);
+    QCOMPARE(events.Count(EC_COMPLETE), 1);
+    QCOMPARE(Current(graph), 1300 * kMs);
 }
 
 // A speed slider sends its rate on every mouse move, changed or not.

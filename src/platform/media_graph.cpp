@@ -947,7 +947,9 @@ void MediaGraph::Impl::Drain() {
         const bool stale = posted.flushes < m_currentFlushes;
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            if (stale || m_aborted || EndedShort()) break;
+            // Sinks at their end announce it again whenever they go back to
+            // playing (after a pause, or a state lost to a seek elsewhere).
+            if (stale || m_aborted || m_completed || EndedShort()) break;
             if (m_repeatArmed && !ClosingPass()) {
                 // A pass that began before any seek, or that could not be
                 // queued, ends in EOS: start again with a flush.
