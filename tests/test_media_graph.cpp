@@ -286,6 +286,7 @@ class TestMediaGraph : public QObject {
     void passBegunAtItsStopIsNoCutFile_data();
     void passBegunAtItsStopIsNoCutFile();
     void declaredPictureSizeWithoutAPicture();
+    void seekLandingFarPastItsTargetFails();
     void truncatedWhilePlayingEnds_data();
     void truncatedWhilePlayingEnds();
 
@@ -833,6 +834,34 @@ void TestMediaGraph::declaredPictureSizeWithoutAPicture() {
     QTRY_COMPARE_WITH_TIMEOUT(events.Count(EC_COMPLETE), 1, 5000);
     const std::vector<float> heard = tap.Samples();
     QVERIFY2(HeardTone(heard, kClipHz, 1000), qPrintable(Heard(heard)));
+}
+
+// The same file seeks through an index made from those pictures: here every
+// seek lands in its last packets. Playing on in silence to the end would pass
+// for playing it; the graph gives up as soon as the data turns up so late.
+void TestMediaGraph::seekLandingFarPastItsTargetFails() {
+    const QString path =
+        MakeMedia(MediaFormat::Wmv, m_dir.filePath(QStringLiteral("asmuxed")),
+                  QStringLiteral("long.wmv"), {.seconds = 3.0, .picturesAsEncoded = true});
+    QVERIFY(!path.isEmpty());
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(path));
+    const MediaTime duration = graph.GetDuration().value_or(0);
+    QVERIFY(graph.SetPositions(0, Positioning::Absolute, duration, Positioning::Absolute));
+    QElapsedTimer playing;
+    playing.start();
+    QVERIFY(graph.Run());
+    QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_ERRORABORT) + events.Count(EC_COMPLETE) > 0, 6000);
+    if (events.Count(EC_ERRORABORT)) {
+        QVERIFY2(playing.elapsed() < 1500, qPrintable(QString::number(playing.elapsed())));
+        QCOMPARE(events.Count(EC_COMPLETE), 0);
+    } else {
+        // A demuxer that finds the start plays the file through.
+        const std::vector<float> heard = tap.Samples();
+        QVERIFY2(HeardTone(heard, kClipHz, 2500), qPrintable(Heard(heard)));
+    }
 }
 
 void TestMediaGraph::truncatedWhilePlayingEnds_data() {

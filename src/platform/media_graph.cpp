@@ -12,7 +12,8 @@
 // the seek back to the range start is made while the sink still has audio to
 // play, and the next pass follows without a gap. A pass that is not continued
 // ends at the sinks themselves (see PassEnds); a pass that finds the data of
-// its range gone ends playback with an error (see EndedShort); MPEG program
+// its range gone, or a seek that lands far past its target, ends playback with
+// an error (see EndedShort and StartedLate); MPEG program
 // streams get their stop from us rather than from their demuxer (see
 // StopAtDemuxer).
 
@@ -43,6 +44,9 @@ constexpr auto kPrerollTimeout = std::chrono::seconds(5);
 constexpr long kSilentVolume = -10000;
 // How far short of its stop a pass may end before the medium counts as cut short.
 constexpr MediaTime kShortOfStop = 5'000'000;
+// How far past its start the data of a pass may begin: some files hold no data
+// with a timestamp for their first half second.
+constexpr MediaTime kLateStart = 10'000'000;
 // A pass begun this close to its stop (by a rate change made there) may hold no
 // data at all, which says nothing about the medium.
 constexpr MediaTime kShortestTellingPass = 1'000'000;
@@ -81,10 +85,9 @@ class Inbox {
 
     void Post(GstMessage* message) {
         std::lock_guard lock(m_mutex);
-        const GstMessageType type = GST_MESSAGE_TYPE(message);
         m_messages.push_back({GstMessagePtr(gst_message_ref(message)), m_flushes});
         m_arrived.notify_all();
-        if (m_receiver && type != GST_MESSAGE_ASYNC_DONE) {
+        if (m_receiver) {
             PostAppMessage(m_receiver, m_message, 0, m_instance);
         }
     }
@@ -205,6 +208,7 @@ class PassEnds {
         m_joinable = true;
         m_sinks = {};
         m_demuxed = 0;
+        m_dataStart = kNoData;
         m_dataEnd = -1;
         m_passStart = 0;
     }
@@ -247,7 +251,11 @@ class PassEnds {
         return m_ending;
     }
 
-    // The stream time at which the data of the current pass ends; -1 for none.
+    // The stream times at which the data of the current pass begins and ends; -1 for none.
+    gint64 DataStart() const {
+        const gint64 start = m_dataStart.load();
+        return start == kNoData ? -1 : start;
+    }
     gint64 DataEnd() const { return m_dataEnd.load(); }
 
     bool PassWasEmpty() {
@@ -261,6 +269,7 @@ class PassEnds {
         m_passes = 1;
         m_ending = ending;
         m_passStart = m_demuxed.load();
+        m_dataStart = kNoData;
         m_dataEnd = -1;
     }
 
@@ -273,6 +282,7 @@ class PassEnds {
         }
         ++m_passes;
         m_passStart = m_demuxed.load();
+        m_dataStart = kNoData;
         m_dataEnd = -1;
         return true;
     }
@@ -337,9 +347,14 @@ class PassEnds {
         if (!GST_CLOCK_TIME_IS_VALID(at) || segment.format != GST_FORMAT_TIME) return;
         const GstClockTime duration =
             GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;
+        const auto start =
+            static_cast<gint64>(gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, at));
         const auto end = static_cast<gint64>(
             gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, at + duration));
-        gint64 known = m_dataEnd.load();
+        gint64 known = m_dataStart.load();
+        while (start >= 0 && start < known && !m_dataStart.compare_exchange_weak(known, start)) {
+        }
+        known = m_dataEnd.load();
         while (end > known && !m_dataEnd.compare_exchange_weak(known, end)) {
         }
     }
@@ -427,7 +442,9 @@ class PassEnds {
     bool m_ending = false; // the current pass is the last
     bool m_armed = false;
     bool m_joinable = true;
+    static constexpr gint64 kNoData = G_MAXINT64;
     std::atomic<quint64> m_demuxed{0};
+    std::atomic<gint64> m_dataStart{kNoData};
     std::atomic<gint64> m_dataEnd{-1};
     quint64 m_passStart = 0; // m_demuxed when the current pass began
     std::array<Sink, kSinks> m_sinks;
@@ -747,6 +764,8 @@ struct MediaGraph::Impl : OpenFileState {
     bool Seek(MediaTime from, bool lastPass = false);
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
     bool EndedShort();
+    bool StartedLate();
+    void AbortMissing(MediaTime from, MediaTime to);
     // The pass that closes a range at its stop: a seek from the stop to the
     // stop, made in Drain, which holds no data by design.
     bool ClosingPass() { return m_passFrom >= m_stop && m_passEnds.PassWasEmpty(); }
@@ -927,17 +946,34 @@ bool MediaGraph::Impl::Playing() {
 // the end of a medium whose length is an estimate is left alone: it may be off.
 bool MediaGraph::Impl::EndedShort() {
     if (m_passEnds.Ending() || m_stop - m_passFrom < kShortestTellingPass) return false;
+    if (StartedLate()) return true;
     const bool empty = m_passEnds.PassWasEmpty();
     const MediaTime dataEnd = FromNanoseconds(m_passEnds.DataEnd());
     const bool cutShort = m_passEnds.DataEnd() >= 0 && dataEnd + kShortOfStop < m_stop &&
                           (!m_durationEstimated || m_stop + kShortOfStop < m_duration);
     if (!empty && !cutShort) return false;
-    qWarning("media graph: the data between %lld and %lld is missing",
-             static_cast<long long>(empty ? m_passFrom : dataEnd), static_cast<long long>(m_stop));
+    AbortMissing(empty ? m_passFrom : dataEnd, m_stop);
+    return true;
+}
+
+// A pass whose data began well after its start: the demuxer has not found the
+// place it was sent to, as with an ASF file whose index is wrong (asfmux writes
+// one from pictures stamped 1000 hours on), where every seek lands at the end.
+// Known once the sinks have prerolled, long before the pass would end in
+// silence; playback stops with an error instead.
+bool MediaGraph::Impl::StartedLate() {
+    const gint64 start = m_passEnds.DataStart();
+    if (start < 0 || FromNanoseconds(start) <= m_passFrom + kLateStart) return false;
+    AbortMissing(m_passFrom, FromNanoseconds(start));
+    return true;
+}
+
+void MediaGraph::Impl::AbortMissing(MediaTime from, MediaTime to) {
+    qWarning("media graph: the data between %lld and %lld is missing", static_cast<long long>(from),
+             static_cast<long long>(to));
     gst_element_set_state(m_playbin.get(), GST_STATE_PAUSED);
     m_aborted = true;
     m_events.push_back({EC_ERRORABORT, 0, 0});
-    return true;
 }
 
 void MediaGraph::Impl::Drain() {
@@ -983,6 +1019,11 @@ void MediaGraph::Impl::Drain() {
                 Seek(m_repeatFrom);
             }
             m_events.push_back({EC_REPEATED, 0, 0});
+            break;
+        case GST_MESSAGE_ASYNC_DONE:
+            // A flushing seek has prerolled: its data has begun.
+            if (!stale && !m_aborted && !m_completed && m_stop - m_passFrom >= kShortestTellingPass)
+                StartedLate();
             break;
         case GST_MESSAGE_ERROR: {
             GError* rawError = nullptr;
