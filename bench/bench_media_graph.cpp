@@ -4,8 +4,8 @@
 // Also the end of each pass at the tempo rates: a range whose last 100 ms are a
 // marker tone of another pitch, played one-way and in repeat; the tempo filter
 // keeps the pitch, so the marker's length in the record times the rate is the
-// range end that was heard. And the silence that a rate change while playing
-// leaves at the sink. Runs against the clock-synchronised null sink, which
+// range end that was heard, beside a marker in the middle of the range. And the silence that a rate
+// change while playing leaves at the sink. Runs against the clock-synchronised null sink, which
 // keeps time like the sound server's sink. Prints medians.
 
 #include "bench_support.h"
@@ -147,16 +147,12 @@ std::vector<double> MarkerRuns(const std::vector<float>& samples) {
 }
 
 struct PassEndFigures {
-    double heardMedian = NAN; // of the range's last 100 ms, in content time
-    double heardMin = NAN;
-    int passes = 0;
-    double loopGapMax = NAN;
+    std::vector<double> heard; // of the marker, in content time, per pass
+    double loopGapMax = 0.0;
     int errors = 0;
-    bool flushed = false;
-    std::vector<double> heard;
 };
 
-// The marked range [start, stop] at `rate`, one-way or repeated `passes` times.
+// The marked range [start, stop] at `rate`, one-way or repeated a few times.
 PassEndFigures PassEnd(const QString& file, MediaTime start, MediaTime stop, double rate,
                        bool repeat) {
     AudioTap tap;
@@ -164,55 +160,92 @@ PassEndFigures PassEnd(const QString& file, MediaTime start, MediaTime stop, dou
     EventCounter events(graph);
     PassEndFigures figures;
     if (!graph.RenderFile(file)) return figures;
-    constexpr int kPasses = 6;
+    constexpr int kPasses = 4;
     graph.SetSeamlessRepeat(repeat, start);
     graph.SetRate(rate);
     graph.SetPositions(start, Positioning::Absolute, stop, Positioning::Absolute);
     graph.Run();
-    if (repeat)
-        Pump([&] { return events.repeats >= kPasses || events.errors > 0; }, 20000);
-    else
+    if (repeat) {
+        // The demuxer announces a pass's end well ahead of its sound: wait for the sound.
+        const auto passSamples =
+            static_cast<size_t>(static_cast<double>(stop - start) / 1e7 / rate * AudioTap::kRate);
+        Pump([&] { return tap.RenderedSamples() >= (kPasses + 1) * passSamples || events.errors; },
+             20000);
+    } else {
         Pump([&] { return events.completes >= 1 || events.errors > 0; }, 10000);
-    // Let the end of the last pass be heard before reading the record.
-    Spin(static_cast<int>(400 / rate));
+        // Let the end of the range be heard before reading the record.
+        Spin(static_cast<int>(400 / rate));
+    }
     graph.Stop();
     const std::vector<float> samples = tap.Samples();
-    std::vector<double> heard;
     for (const double ms : MarkerRuns(samples))
-        heard.push_back(ms * rate);
+        figures.heard.push_back(ms * rate);
     // The pass still playing when the record was read may be cut by the reading.
-    if (repeat && !heard.empty()) heard.pop_back();
-    // A flush (a repeat that had to start again) begins a new record and drops
-    // what the sink had queued: the passes before it are not in the figures.
-    figures.flushed = tap.RenderedSamples() != samples.size();
+    if (repeat && !figures.heard.empty()) figures.heard.pop_back();
     figures.errors = events.errors;
-    figures.heard = heard;
-    figures.passes = static_cast<int>(heard.size());
-    figures.heardMedian = Median(heard);
-    figures.heardMin = heard.empty() ? NAN : *std::min_element(heard.begin(), heard.end());
     const std::vector<double> gaps = SilentRuns(samples);
-    figures.loopGapMax = repeat ? (gaps.empty() ? 0.0 : Max(gaps)) : NAN;
+    if (repeat && !gaps.empty()) figures.loopGapMax = Max(gaps);
     return figures;
 }
 
-void RangeEnds(const QString& file, MediaTime start, MediaTime stop) {
-    std::printf("\nrange end, %.2f to %.2f s (last %.0f ms of the range; goal: lost <= 5 ms, loop "
-                "gap < 5 ms)\n",
-                start / 1e7, stop / 1e7, kMarkerMs);
-    std::printf("  %-8s %5s %7s %14s %12s %12s %7s  %s\n", "mode", "rate", "passes",
-                "heard med/min", "lost max", "loop gap max", "errors",
-                "flushed  heard per pass (ms)");
+// Where the marker lies in the range: at its end, where the goal applies, or in
+// its middle, the peer. Above 1x the tempo filter plays only part of each
+// stride of input and skips the rest, anywhere in a file, so a marker is heard
+// shorter or longer by up to a stride as the strides happen to fall on it: the
+// figures are taken over range starts a tenth of a stride apart. The end should
+// lose nothing on average, and its worst case no more than the middle's.
+struct MarkerSweep {
+    std::vector<double> heard;
+    double loopGapMax = 0.0;
+    int errors = 0;
+};
+
+MarkerSweep Sweep(const QString& file, MediaTime stop, double rate, bool repeat) {
+    constexpr MediaTime kFirstStart = 10'000'000;
+    constexpr MediaTime kStep = 60'000; // a tenth of the filter's input stride at 2x
+    MarkerSweep sweep;
+    for (int phase = 0; phase < 10; ++phase) {
+        const PassEndFigures f = PassEnd(file, kFirstStart + phase * kStep, stop, rate, repeat);
+        sweep.heard.insert(sweep.heard.end(), f.heard.begin(), f.heard.end());
+        sweep.loopGapMax = std::max(sweep.loopGapMax, f.loopGapMax);
+        sweep.errors += f.errors;
+    }
+    return sweep;
+}
+
+double Mean(const std::vector<double>& values) {
+    if (values.empty()) return NAN;
+    double sum = 0.0;
+    for (const double v : values)
+        sum += v;
+    return sum / static_cast<double>(values.size());
+}
+
+double Min(const std::vector<double>& values) {
+    return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
+// A range from 1.0 to 1.6 s (start swept) whose last 100 ms are the marker,
+// beside the same range with the marker in its middle.
+void RangeEnds(const QString& atEnd, const QString& inTheMiddle, MediaTime stop) {
+    std::printf("\nthe range's last %.0f ms, heard in content time over 10 range starts (goal: "
+                "at most 5 ms lost on average, at worst 5 ms more than in the middle; loop gap < 5 "
+                "ms)\n",
+                kMarkerMs);
+    std::printf("  %-8s %5s %26s %26s %12s %7s\n", "mode", "rate", "at the end mean min-max (n)",
+                "in the middle mean min-max", "loop gap max", "errors");
     for (const bool repeat : {false, true}) {
         for (const double rate : {0.5, 1.0, 2.0}) {
-            const PassEndFigures f = PassEnd(file, start, stop, rate, repeat);
-            QString perPass;
-            for (const double ms : f.heard)
-                perPass += QString::number(ms, 'f', 1) + QLatin1Char(' ');
-            const bool misses = !(kMarkerMs - f.heardMin <= 5.0) || f.loopGapMax >= 5.0 || f.errors;
-            std::printf("  %-8s %5.1f %7d %6.1f/%5.1f ms %9.1f ms %9.2f ms %7d %7s  %s%s\n",
-                        repeat ? "repeat" : "one-way", rate, f.passes, f.heardMedian, f.heardMin,
-                        kMarkerMs - f.heardMin, f.loopGapMax, f.errors, f.flushed ? "yes" : "no",
-                        qPrintable(perPass), misses ? " MISSES" : "");
+            const MarkerSweep end = Sweep(atEnd, stop, rate, repeat);
+            const MarkerSweep middle = Sweep(inTheMiddle, stop, rate, repeat);
+            const double endMean = Mean(end.heard);
+            const bool misses = !(kMarkerMs - endMean <= 5.0) ||
+                                !(Min(end.heard) >= std::min(kMarkerMs, Min(middle.heard)) - 5.0) ||
+                                end.loopGapMax >= 5.0 || end.errors > 0;
+            std::printf("  %-8s %5.1f %8.1f %6.1f-%5.1f (%3zu) %11.1f %6.1f-%5.1f %9.2f ms %7d%s\n",
+                        repeat ? "repeat" : "one-way", rate, endMean, Min(end.heard),
+                        Max(end.heard), end.heard.size(), Mean(middle.heard), Min(middle.heard),
+                        Max(middle.heard), end.loopGapMax, end.errors, misses ? "  MISSES" : "");
         }
     }
 }
@@ -313,14 +346,13 @@ int main(int argc, char** argv) {
     for (const double rate : {0.5, 1.0, 2.0}) {
         if (!rangeEndsOnly) LoopGap(mp3, "MP3", rate);
     }
-    // A 4 s file, the range 1.0 to 1.6 s, its last 100 ms the marker.
+    // A 4 s file marked from 1.5 to 1.6 s, and its peer marked from 1.25 to 1.35 s.
     const QString marked = MakeMarkedWav(dir.filePath(QStringLiteral("marked.wav")), 4.0, 1.5, 1.6,
                                          kBodyHz, kMarkerHz);
-    if (marked.isEmpty()) return 1;
-    RangeEnds(marked, 10'000'000, 16'000'000);
-    // 570 ms: not a whole number of the filter's input strides at 2x (60 ms), so
-    // its last window is not yet full when the range ends.
-    RangeEnds(marked, 10'300'000, 16'000'000);
+    const QString middle = MakeMarkedWav(dir.filePath(QStringLiteral("middle.wav")), 4.0, 1.25,
+                                         1.35, kBodyHz, kMarkerHz);
+    if (marked.isEmpty() || middle.isEmpty()) return 1;
+    RangeEnds(marked, middle, 16'000'000);
     if (rangeEndsOnly) return 0;
     RateChanges(wav, "every 200 ms", 200, 10);
     RateChanges(wav, "every 20 ms (a slider)", 20, 50);
