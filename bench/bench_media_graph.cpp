@@ -4,9 +4,10 @@
 // Also the end of each pass at the tempo rates: a range whose last 100 ms are a
 // marker tone of another pitch, played one-way and in repeat; the tempo filter
 // keeps the pitch, so the marker's length in the record times the rate is the
-// range end that was heard, beside a marker in the middle of the range. And the silence that a rate
-// change while playing leaves at the sink. Runs against the clock-synchronised null sink, which
-// keeps time like the sound server's sink. Prints medians.
+// range end that was heard, beside a marker in the middle of the range. And the
+// silence that a rate change while playing leaves at the sink. Runs against the
+// clock-synchronised null sink, which keeps time like the sound server's sink.
+// Prints medians.
 
 #include "bench_support.h"
 #include "media_fixtures.h"
@@ -150,6 +151,12 @@ struct PassEndFigures {
     std::vector<double> heard; // of the marker, in content time, per pass
     double loopGapMax = 0.0;
     int errors = 0;
+
+    void Add(const PassEndFigures& more) {
+        heard.insert(heard.end(), more.heard.begin(), more.heard.end());
+        loopGapMax = std::max(loopGapMax, more.loopGapMax);
+        errors += more.errors;
+    }
 };
 
 // The marked range [start, stop] at `rate`, one-way or repeated a few times.
@@ -194,40 +201,17 @@ PassEndFigures PassEnd(const QString& file, MediaTime start, MediaTime stop, dou
 // shorter or longer by up to a stride as the strides happen to fall on it: the
 // figures are taken over range starts a tenth of a stride apart. The end should
 // lose nothing on average, and its worst case no more than the middle's.
-struct MarkerSweep {
-    std::vector<double> heard;
-    double loopGapMax = 0.0;
-    int errors = 0;
-};
-
-MarkerSweep Sweep(const QString& file, MediaTime stop, double rate, bool repeat) {
-    constexpr MediaTime kFirstStart = 10'000'000;
+PassEndFigures Sweep(const QString& file, double rate, bool repeat) {
     constexpr MediaTime kStep = 60'000; // a tenth of the filter's input stride at 2x
-    MarkerSweep sweep;
-    for (int phase = 0; phase < 10; ++phase) {
-        const PassEndFigures f = PassEnd(file, kFirstStart + phase * kStep, stop, rate, repeat);
-        sweep.heard.insert(sweep.heard.end(), f.heard.begin(), f.heard.end());
-        sweep.loopGapMax = std::max(sweep.loopGapMax, f.loopGapMax);
-        sweep.errors += f.errors;
-    }
+    PassEndFigures sweep;
+    for (int phase = 0; phase < 10; ++phase)
+        sweep.Add(PassEnd(file, kRangeStart + phase * kStep, kRangeEnd, rate, repeat));
     return sweep;
 }
 
-double Mean(const std::vector<double>& values) {
-    if (values.empty()) return NAN;
-    double sum = 0.0;
-    for (const double v : values)
-        sum += v;
-    return sum / static_cast<double>(values.size());
-}
-
-double Min(const std::vector<double>& values) {
-    return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
-}
-
-// A range from 1.0 to 1.6 s (start swept) whose last 100 ms are the marker,
-// beside the same range with the marker in its middle.
-void RangeEnds(const QString& atEnd, const QString& inTheMiddle, MediaTime stop) {
+// The range (start swept) whose last 100 ms are the marker, beside the same
+// range with the marker in its middle.
+void RangeEnds(const QString& atEnd, const QString& inTheMiddle) {
     std::printf("\nthe range's last %.0f ms, heard in content time over 10 range starts (goal: "
                 "at most 5 ms lost on average, at worst 5 ms more than in the middle; loop gap < 5 "
                 "ms)\n",
@@ -236,8 +220,8 @@ void RangeEnds(const QString& atEnd, const QString& inTheMiddle, MediaTime stop)
                 "in the middle mean min-max", "loop gap max", "errors");
     for (const bool repeat : {false, true}) {
         for (const double rate : {0.5, 1.0, 2.0}) {
-            const MarkerSweep end = Sweep(atEnd, stop, rate, repeat);
-            const MarkerSweep middle = Sweep(inTheMiddle, stop, rate, repeat);
+            const PassEndFigures end = Sweep(atEnd, rate, repeat);
+            const PassEndFigures middle = Sweep(inTheMiddle, rate, repeat);
             const double endMean = Mean(end.heard);
             const bool misses = !(kMarkerMs - endMean <= 5.0) ||
                                 !(Min(end.heard) >= std::min(kMarkerMs, Min(middle.heard)) - 5.0) ||
@@ -352,7 +336,7 @@ int main(int argc, char** argv) {
     const QString middle = MakeMarkedWav(dir.filePath(QStringLiteral("middle.wav")), 4.0, 1.25,
                                          1.35, kBodyHz, kMarkerHz);
     if (marked.isEmpty() || middle.isEmpty()) return 1;
-    RangeEnds(marked, middle, 16'000'000);
+    RangeEnds(marked, middle);
     if (rangeEndsOnly) return 0;
     RateChanges(wav, "every 200 ms", 200, 10);
     RateChanges(wav, "every 20 ms (a slider)", 20, 50);

@@ -19,6 +19,18 @@ inline double Max(const std::vector<double>& values) {
     return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
 }
 
+inline double Min(const std::vector<double>& values) {
+    return values.empty() ? NAN : *std::min_element(values.begin(), values.end());
+}
+
+inline double Mean(const std::vector<double>& values) {
+    if (values.empty()) return NAN;
+    double sum = 0.0;
+    for (const double value : values)
+        sum += value;
+    return sum / static_cast<double>(values.size());
+}
+
 // Runs the event loop until `done` or the time is up; tells whether it is done.
 template <typename Predicate> bool Pump(Predicate done, int milliseconds) {
     QElapsedTimer timer;

@@ -435,11 +435,18 @@ void TestMediaGraph::unchangedPositionIsKept() {
     }
 }
 
-void TestMediaGraph::rateChangesSpeedButNotPitch_data() {
+namespace {
+// The slowest, the normal and the fastest rate of the speed slider.
+void AddRateRows() {
     QTest::addColumn<double>("rate");
     QTest::newRow("0.5") << 0.5;
     QTest::newRow("1.0") << 1.0;
     QTest::newRow("2.0") << 2.0;
+}
+} // namespace
+
+void TestMediaGraph::rateChangesSpeedButNotPitch_data() {
+    AddRateRows();
 }
 
 void TestMediaGraph::rateChangesSpeedButNotPitch() {
@@ -783,10 +790,7 @@ void TestMediaGraph::rangeWithoutPictureKeepsPlaying() {
 }
 
 void TestMediaGraph::passBegunAtItsStopIsNoCutFile_data() {
-    QTest::addColumn<double>("rate");
-    QTest::newRow("1.0") << 1.0;
-    QTest::newRow("0.5") << 0.5;
-    QTest::newRow("2.0") << 2.0;
+    AddRateRows();
 }
 
 // A rate change, as the speed slider makes them, can begin a pass a moment

@@ -962,6 +962,7 @@ bool MediaGraph::Impl::EndedShort() {
 // Known once the sinks have prerolled, long before the pass would end in
 // silence; playback stops with an error instead.
 bool MediaGraph::Impl::StartedLate() {
+    if (m_stop - m_passFrom < kShortestTellingPass) return false;
     const gint64 start = m_passEnds.DataStart();
     if (start < 0 || FromNanoseconds(start) <= m_passFrom + kLateStart) return false;
     AbortMissing(m_passFrom, FromNanoseconds(start));
@@ -1022,8 +1023,7 @@ void MediaGraph::Impl::Drain() {
             break;
         case GST_MESSAGE_ASYNC_DONE:
             // A flushing seek has prerolled: its data has begun.
-            if (!stale && !m_aborted && !m_completed && m_stop - m_passFrom >= kShortestTellingPass)
-                StartedLate();
+            if (!stale && !m_aborted && !m_completed) StartedLate();
             break;
         case GST_MESSAGE_ERROR: {
             GError* rawError = nullptr;
