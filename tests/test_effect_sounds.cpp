@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -241,6 +242,30 @@ class TestEffectSounds : public QObject {
         }
         QVERIFY2(QTest::qWaitFor([&] { return tap.RenderedSamples() >= all; }, 4000),
                  qPrintable(QStringLiteral("%1 of %2").arg(tap.RenderedSamples()).arg(all)));
+    }
+
+    // Left unused for the rest delay the players let go of the sound server;
+    // a key wakes its player and is heard from the first sample, in full,
+    // before they rest again.
+    void restsWhenUnusedAndWakesOnTheNextKey() {
+        QTemporaryDir dir;
+        AudioTap tap;
+        EffectSounds sounds(dir.path());
+        sounds.SetRestDelay(std::chrono::milliseconds(700));
+        sounds.SelectEffectSet(1);
+        QVERIFY(!sounds.Resting());
+        const int resource = EffectSounds::ResourceNumber(1, EffectSounds::kMissSound);
+        const size_t length = ResourceSamples(resource).size(); // 0.46 s
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(QTest::qWaitFor([&] { return sounds.Resting(); }, 3000));
+            const size_t before = tap.RenderedSamples();
+            sounds.PlayEffect(EffectSounds::kMissSound);
+            QVERIFY(!sounds.Resting());
+            VerifyStartOf(HeardStart(tap, before), resource);
+            if (QTest::currentTestFailed()) return;
+            QVERIFY(QTest::qWaitFor([&] { return sounds.Resting(); }, 3000));
+            QCOMPARE_GE(tap.RenderedSamples(), before + length);
+        }
     }
 
     // Applied to the players that exist, kept while the set is 2, applied to

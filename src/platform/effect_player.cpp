@@ -25,8 +25,13 @@
 // every key, as a stop-seek-run would, costs a second state change and corks
 // the stream too.
 //
-// Nothing reads the bus after the render, so it is set flushing: the
-// messages of every restart would otherwise pile up on it.
+// Nothing reads the bus between starts, so it is set flushing: the messages
+// of every restart would otherwise pile up on it.
+//
+// A running stream costs the sound server a mix of silence all the time and
+// keeps the sound card from suspending, so a player left unused rests: back
+// in READY the server's stream is closed. The next restart starts the chain
+// as the render did, which adds a few milliseconds to that one sound.
 
 #include "platform/effect_player.h"
 
@@ -64,6 +69,18 @@ bool SeekFromStart(GstElement* pipeline, GstClockTime stop) {
                             0, GST_SEEK_TYPE_SET, static_cast<gint64>(stop));
 }
 
+// Prerolls the chain, then leaves it running on an empty segment (see above).
+bool StartSilent(GstElement* pipeline) {
+    GstBusPtr bus(gst_element_get_bus(pipeline));
+    gst_bus_set_flushing(bus.get(), FALSE);
+    const bool started =
+        gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+        Settle(bus.get()) && SeekFromStart(pipeline, 0) && Settle(bus.get()) &&
+        gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    gst_bus_set_flushing(bus.get(), TRUE);
+    return started;
+}
+
 } // namespace
 
 struct EffectPlayer::Impl {
@@ -77,6 +94,7 @@ struct EffectPlayer::Impl {
     GstElementPtr m_pipeline;
     GstElement* m_volume = nullptr; // owned by the pipeline
     double m_linearVolume = 1.0;
+    bool m_resting = false;
 };
 
 bool EffectPlayer::Impl::Render(const QString& path) {
@@ -106,16 +124,10 @@ bool EffectPlayer::Impl::Render(const QString& path) {
         return false;
     }
 
-    GstBusPtr bus(gst_element_get_bus(pipeline.get()));
-    const bool started =
-        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-        Settle(bus.get()) && SeekFromStart(pipeline.get(), 0) && Settle(bus.get()) &&
-        gst_element_set_state(pipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-    if (!started) {
+    if (!StartSilent(pipeline.get())) {
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return false;
     }
-    gst_bus_set_flushing(bus.get(), TRUE);
     m_volume = volume.get();
     m_pipeline = std::move(pipeline);
     return true;
@@ -125,6 +137,7 @@ void EffectPlayer::Impl::Close() {
     if (m_pipeline) gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
     m_pipeline.reset();
     m_volume = nullptr;
+    m_resting = false;
 }
 
 EffectPlayer::EffectPlayer(AudioOutput output) : m_impl(std::make_unique<Impl>(output)) {}
@@ -140,7 +153,28 @@ bool EffectPlayer::IsRendered() const {
 }
 
 bool EffectPlayer::Restart() {
-    return m_impl->m_pipeline && SeekFromStart(m_impl->m_pipeline.get(), GST_CLOCK_TIME_NONE);
+    Impl& impl = *m_impl;
+    if (!impl.m_pipeline) return false;
+    if (impl.m_resting) {
+        // A start that fails leaves it resting, to be tried again on the next key.
+        if (!StartSilent(impl.m_pipeline.get())) {
+            gst_element_set_state(impl.m_pipeline.get(), GST_STATE_READY);
+            return false;
+        }
+        impl.m_resting = false;
+    }
+    return SeekFromStart(impl.m_pipeline.get(), GST_CLOCK_TIME_NONE);
+}
+
+void EffectPlayer::Rest() {
+    Impl& impl = *m_impl;
+    if (!impl.m_pipeline || impl.m_resting) return;
+    gst_element_set_state(impl.m_pipeline.get(), GST_STATE_READY);
+    impl.m_resting = true;
+}
+
+bool EffectPlayer::IsResting() const {
+    return m_impl->m_resting;
 }
 
 void EffectPlayer::SetVolume(long hundredthsOfDecibel) {

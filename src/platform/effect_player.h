@@ -3,6 +3,7 @@
 // effect. Lighter than MediaGraph (no decoder search, no tempo filter, no
 // picture, no event queue) and kept ready: once rendered the chain runs,
 // with nothing to play, and every restart is one flushing seek to the start.
+// Left unused, it can rest, holding nothing open at the sound server.
 
 #include "platform/media_graph.h"
 
@@ -24,8 +25,13 @@ class EffectPlayer {
     bool IsRendered() const;
 
     // Plays from the first sample at once, also while the sound still plays or
-    // after it has ended. False when nothing is rendered.
+    // after it has ended, and after a rest. False when nothing is rendered.
     bool Restart();
+
+    // Lets go of the sound server while no sound is wanted; cuts off a sound
+    // that still plays. The next Restart takes it up again.
+    void Rest();
+    bool IsResting() const;
 
     // 0 full volume, -5000 = -50 dB, -10000 and below silent. Kept for a
     // later RenderFile.

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 // The resources live in a static library; the linker keeps them only when named.
 static void InitEffectResources() {
     Q_INIT_RESOURCE(effects);
@@ -28,6 +30,9 @@ EffectSounds::EffectSounds(QString temporaryFolder, AudioOutput output)
     : m_folder(std::move(temporaryFolder)), m_output(output) {
     InitEffectResources();
     WriteTemporaryFiles();
+    m_restTimer.setSingleShot(true);
+    m_restTimer.setInterval(kRestDelay);
+    m_restTimer.callOnTimeout([this] { RestPlayers(); });
 }
 
 EffectSounds::~EffectSounds() {
@@ -63,16 +68,31 @@ void EffectSounds::SelectEffectSet(int set) {
         player->RenderFile(TemporaryFilePath(m_folder, ResourceNumber(set, i)));
         m_players[i] = std::move(player);
     }
+    m_restTimer.start();
 }
 
 void EffectSounds::PlayEffect(int soundIndex) {
     if (m_effectSet == kSilentSet || soundIndex < 0 || soundIndex >= kSoundsPerSet) return;
-    if (m_players[soundIndex]) m_players[soundIndex]->Restart();
+    if (!m_players[soundIndex]) return;
+    m_players[soundIndex]->Restart();
+    m_restTimer.start();
 }
 
 bool EffectSounds::CanPlay(int soundIndex) const {
     if (m_effectSet == kSilentSet || soundIndex < 0 || soundIndex >= kSoundsPerSet) return false;
     return m_players[soundIndex] && m_players[soundIndex]->IsRendered();
+}
+
+void EffectSounds::RestPlayers() {
+    for (const std::unique_ptr<EffectPlayer>& player : m_players) {
+        if (player) player->Rest();
+    }
+}
+
+bool EffectSounds::Resting() const {
+    return std::all_of(
+        m_players.begin(), m_players.end(),
+        [](const std::unique_ptr<EffectPlayer>& player) { return !player || player->IsResting(); });
 }
 
 void EffectSounds::SetAttenuation(int decibels) {

@@ -7,12 +7,18 @@
 // and played from there. The resource of set k, sound index i is 401 + 3k + i;
 // set 2 is silence and builds no players. No failure is ever reported: a
 // sound whose file is missing or cannot be played stays silent.
+//
+// Once no sound has been asked for during the rest delay, longer than the
+// longest sound, the players rest and hold nothing open at the sound server;
+// the next key takes its player up again.
 
 #include "platform/effect_player.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <memory>
 
 class EffectSounds {
@@ -21,6 +27,7 @@ class EffectSounds {
     static constexpr int kResourceCount = 6;
     static constexpr int kSoundsPerSet = 3;
     static constexpr int kSilentSet = 2;
+    static constexpr std::chrono::milliseconds kRestDelay{5000};
 
     // Sound indexes, as the dictation input uses them.
     static constexpr int kLetterSound = 0; // an accepted letter or space
@@ -58,13 +65,19 @@ class EffectSounds {
     void SetAttenuation(int decibels);
     int Attenuation() const { return m_attenuation; }
 
+    void SetRestDelay(std::chrono::milliseconds delay) { m_restTimer.setInterval(delay); }
+    // Whether every player there is rests.
+    bool Resting() const;
+
   private:
     void WriteTemporaryFiles();
     void DropPlayers();
+    void RestPlayers();
 
     QString m_folder;
     AudioOutput m_output;
     int m_effectSet = kSilentSet;
     int m_attenuation = 0;
     std::array<std::unique_ptr<EffectPlayer>, kSoundsPerSet> m_players;
+    QTimer m_restTimer;
 };
