@@ -1,12 +1,12 @@
 // How soon a typing effect is heard: from the PlayEffect call to the first
 // sample rendered by the clock-synchronised null sink, for the first play of a
-// freshly built set, a restart while the sound plays (typing fast), a restart
-// after it has ended (typing slowly) and the first play once the players have
-// rested. Next to it, in the same run and on the same sound file, two peers: a
-// plain playbin started from READY, and the media graph restarted as a medium
-// is (Stop, SetPositions to 0, Run). Also how long the call itself holds the
-// user-interface thread. Prints medians and maxima; the goal is the first
-// sample within 30 ms.
+// freshly built set (its players rest until then, as after a pause in the
+// typing), a restart while the sound plays (typing fast) and a
+// restart after it has ended (typing slowly). Next to it, in the same run and
+// on the same sound file, two peers: a plain playbin started from READY, and
+// the media graph restarted as a medium is (Stop, SetPositions to 0, Run).
+// Also how long the call itself holds the user-interface thread. Prints
+// medians and maxima; the goal is the first sample within 30 ms.
 
 #include "bench_support.h"
 #include "media_fixtures.h"
@@ -58,7 +58,7 @@ struct Figures {
     }
 };
 
-// The first play of a set that has just been built (running, never played).
+// The first play of a set that has just been built (resting, never played).
 Figures EffectFirstPlay(const QString& folder) {
     Figures figures;
     for (int i = 0; i < kRounds; ++i) {
@@ -82,20 +82,6 @@ Figures EffectRestart(const QString& folder, bool afterEnd) {
     for (int i = 0; i < kRounds; ++i) {
         Spin(afterEnd ? 420 : 150);
         figures.Measure(tap, [&] { sounds.PlayEffect(sound); });
-    }
-    return figures;
-}
-
-// Sound 2 (0.36 s) once the players have rested after it.
-Figures EffectAfterRest(const QString& folder) {
-    Figures figures;
-    AudioTap tap;
-    EffectSounds sounds(folder, AudioOutput::Null);
-    sounds.SetRestDelay(std::chrono::milliseconds(400));
-    sounds.SelectEffectSet(0);
-    for (int i = 0; i < kRounds; ++i) {
-        Pump([&] { return sounds.Resting(); }, 2000);
-        figures.Measure(tap, [&] { sounds.PlayEffect(EffectSounds::kMissSound); });
     }
     return figures;
 }
@@ -153,22 +139,19 @@ int main(int argc, char** argv) {
     const Figures first = EffectFirstPlay(dir.path());
     const Figures playing = EffectRestart(dir.path(), false);
     const Figures ended = EffectRestart(dir.path(), true);
-    const Figures rested = EffectAfterRest(dir.path());
     const Figures playbin = PlaybinFromReady(sound);
     const Figures graph = MediaGraphRestart(sound);
 
     first.Print("PlayEffect, first play of a built set:");
     playing.Print("PlayEffect, restart while playing:");
     ended.Print("PlayEffect, restart after the end:");
-    rested.Print("PlayEffect, first play after a rest:");
     playbin.Print("peer: plain playbin, READY to PLAYING:");
     graph.Print("peer: MediaGraph Stop+SetPositions+Run:");
     const double peer = Median(playbin.heard);
     std::printf(
         "\nratio to the playbin peer (median first sample): first play %.2f, restart "
-        "while playing %.2f, after the end %.2f, after a rest %.2f; MediaGraph restart %.2f "
-        "(goal: <= 30 ms)\n",
+        "while playing %.2f, after the end %.2f; MediaGraph restart %.2f (goal: <= 30 ms)\n",
         Median(first.heard) / peer, Median(playing.heard) / peer, Median(ended.heard) / peer,
-        Median(rested.heard) / peer, Median(graph.heard) / peer);
+        Median(graph.heard) / peer);
     return 0;
 }

@@ -244,16 +244,16 @@ class TestEffectSounds : public QObject {
                  qPrintable(QStringLiteral("%1 of %2").arg(tap.RenderedSamples()).arg(all)));
     }
 
-    // Left unused for the rest delay the players let go of the sound server;
-    // a key wakes its player and is heard from the first sample, in full,
-    // before they rest again.
+    // Built, and again once unused for the rest delay, the players hold
+    // nothing at the sound server; a key wakes its player and is heard from
+    // the first sample, in full, before they rest again.
     void restsWhenUnusedAndWakesOnTheNextKey() {
         QTemporaryDir dir;
         AudioTap tap;
         EffectSounds sounds(dir.path());
         sounds.SetRestDelay(std::chrono::milliseconds(700));
         sounds.SelectEffectSet(1);
-        QVERIFY(!sounds.Resting());
+        QVERIFY(sounds.Resting());
         const int resource = EffectSounds::ResourceNumber(1, EffectSounds::kMissSound);
         const size_t length = ResourceSamples(resource).size(); // 0.46 s
         for (int round = 0; round < 2; ++round) {

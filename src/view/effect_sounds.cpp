@@ -68,7 +68,7 @@ void EffectSounds::SelectEffectSet(int set) {
         player->RenderFile(TemporaryFilePath(m_folder, ResourceNumber(set, i)));
         m_players[i] = std::move(player);
     }
-    m_restTimer.start();
+    RestPlayers();
 }
 
 void EffectSounds::PlayEffect(int soundIndex) {

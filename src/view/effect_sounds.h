@@ -8,9 +8,10 @@
 // set 2 is silence and builds no players. No failure is ever reported: a
 // sound whose file is missing or cannot be played stays silent.
 //
-// Once no sound has been asked for during the rest delay, longer than the
-// longest sound, the players rest and hold nothing open at the sound server;
-// the next key takes its player up again.
+// The players rest, holding nothing open at the sound server, from their
+// building to the first key, and again once no sound has been asked for
+// during the rest delay, longer than the longest sound. A key takes its
+// player up again.
 
 #include "platform/effect_player.h"
 
