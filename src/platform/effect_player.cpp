@@ -6,14 +6,16 @@
 // The volume works on floats: on 16-bit samples it scales by steps of 1/8192,
 // which at -50 dB is off by more than half a decibel.
 //
-// RenderFile prerolls the file once (so that a file we cannot play fails
-// there), then seeks to an empty segment and sets the pipeline PLAYING: the
-// sink gets the end of stream without a sample and, to let the clock run for
-// it, the sound server's stream is started on silence. From then on the
-// pipeline stays PLAYING and every restart is the same flushing seek to the
-// whole file: the flush drops what is still queued or waiting at the sink,
-// and the pipeline prerolls again and returns to PLAYING by itself with a
-// fresh base time.
+// RenderFile prerolls the file once, so that a file we cannot play fails
+// there, and leaves the pipeline resting in READY, where it holds nothing
+// open at the sound server. A restart of a resting player first starts it:
+// it prerolls again, seeks to an empty segment and sets the pipeline
+// PLAYING, so that the sink gets the end of stream without a sample and, to
+// let the clock run for it, the sound server's stream is started on silence.
+// From then on the pipeline stays PLAYING and every restart is the same
+// flushing seek to the whole file: the flush drops what is still queued or
+// waiting at the sink, and the pipeline prerolls again and returns to
+// PLAYING by itself with a fresh base time.
 //
 // Why not wait prerolled in PAUSED and only set PLAYING on the first key: the
 // sound server's stream is then created corked, yet its clock (the pipeline
@@ -25,13 +27,12 @@
 // every key, as a stop-seek-run would, costs a second state change and corks
 // the stream too.
 //
+// A running stream costs the sound server a mix of silence all the time and
+// keeps the sound card from suspending, so a player left unused rests again
+// (Rest). The start adds a few milliseconds to the first sound after a rest.
+//
 // Nothing reads the bus between starts, so it is set flushing: the messages
 // of every restart would otherwise pile up on it.
-//
-// A running stream costs the sound server a mix of silence all the time and
-// keeps the sound card from suspending, so a player left unused rests: back
-// in READY the server's stream is closed. The next restart starts the chain
-// as the render did, which adds a few milliseconds to that one sound.
 
 #include "platform/effect_player.h"
 
@@ -124,10 +125,17 @@ bool EffectPlayer::Impl::Render(const QString& path) {
         return false;
     }
 
-    if (!StartSilent(pipeline.get())) {
+    GstBusPtr bus(gst_element_get_bus(pipeline.get()));
+    const bool prerolled =
+        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+        Settle(bus.get());
+    if (!prerolled) {
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return false;
     }
+    gst_bus_set_flushing(bus.get(), TRUE);
+    gst_element_set_state(pipeline.get(), GST_STATE_READY);
+    m_resting = true;
     m_volume = volume.get();
     m_pipeline = std::move(pipeline);
     return true;

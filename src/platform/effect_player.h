@@ -1,9 +1,10 @@
 #pragma once
 // A short WAVE sound that must be heard the moment it is asked for: a typing
 // effect. Lighter than MediaGraph (no decoder search, no tempo filter, no
-// picture, no event queue) and kept ready: once rendered the chain runs,
-// with nothing to play, and every restart is one flushing seek to the start.
-// Left unused, it can rest, holding nothing open at the sound server.
+// picture, no event queue) and kept ready: once started the chain runs, with
+// nothing to play, and every restart is one flushing seek to the start.
+// Until its first sound, and again when told, it rests, holding nothing open
+// at the sound server.
 
 #include "platform/media_graph.h"
 
@@ -19,8 +20,8 @@ class EffectPlayer {
     EffectPlayer& operator=(const EffectPlayer&) = delete;
 
     // Builds the chain for a WAVE file (the name needs no extension), waits,
-    // within a bound, until it has prerolled, and leaves it running without a
-    // sound. False, with nothing left running, when the file cannot be played.
+    // within a bound, until it has prerolled, and leaves it resting. False,
+    // with nothing left open, when the file cannot be played.
     bool RenderFile(const QString& path);
     bool IsRendered() const;
 

@@ -68,7 +68,6 @@ void EffectSounds::SelectEffectSet(int set) {
         player->RenderFile(TemporaryFilePath(m_folder, ResourceNumber(set, i)));
         m_players[i] = std::move(player);
     }
-    RestPlayers();
 }
 
 void EffectSounds::PlayEffect(int soundIndex) {
