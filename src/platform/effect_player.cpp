@@ -70,13 +70,17 @@ bool SeekFromStart(GstElement* pipeline, GstClockTime stop) {
                             0, GST_SEEK_TYPE_SET, static_cast<gint64>(stop));
 }
 
+bool Preroll(GstElement* pipeline, GstBus* bus) {
+    return gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+           Settle(bus);
+}
+
 // Prerolls the chain, then leaves it running on an empty segment (see above).
 bool StartSilent(GstElement* pipeline) {
     GstBusPtr bus(gst_element_get_bus(pipeline));
     gst_bus_set_flushing(bus.get(), FALSE);
     const bool started =
-        gst_element_set_state(pipeline, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-        Settle(bus.get()) && SeekFromStart(pipeline, 0) && Settle(bus.get()) &&
+        Preroll(pipeline, bus.get()) && SeekFromStart(pipeline, 0) && Settle(bus.get()) &&
         gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     gst_bus_set_flushing(bus.get(), TRUE);
     return started;
@@ -89,6 +93,7 @@ struct EffectPlayer::Impl {
     ~Impl() { Close(); }
 
     bool Render(const QString& path);
+    void Rest();
     void Close();
 
     AudioOutput m_output;
@@ -126,19 +131,20 @@ bool EffectPlayer::Impl::Render(const QString& path) {
     }
 
     GstBusPtr bus(gst_element_get_bus(pipeline.get()));
-    const bool prerolled =
-        gst_element_set_state(pipeline.get(), GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-        Settle(bus.get());
-    if (!prerolled) {
+    if (!Preroll(pipeline.get(), bus.get())) {
         gst_element_set_state(pipeline.get(), GST_STATE_NULL);
         return false;
     }
     gst_bus_set_flushing(bus.get(), TRUE);
-    gst_element_set_state(pipeline.get(), GST_STATE_READY);
-    m_resting = true;
     m_volume = volume.get();
     m_pipeline = std::move(pipeline);
+    Rest();
     return true;
+}
+
+void EffectPlayer::Impl::Rest() {
+    gst_element_set_state(m_pipeline.get(), GST_STATE_READY);
+    m_resting = true;
 }
 
 void EffectPlayer::Impl::Close() {
@@ -166,7 +172,7 @@ bool EffectPlayer::Restart() {
     if (impl.m_resting) {
         // A start that fails leaves it resting, to be tried again on the next key.
         if (!StartSilent(impl.m_pipeline.get())) {
-            gst_element_set_state(impl.m_pipeline.get(), GST_STATE_READY);
+            impl.Rest();
             return false;
         }
         impl.m_resting = false;
@@ -175,10 +181,7 @@ bool EffectPlayer::Restart() {
 }
 
 void EffectPlayer::Rest() {
-    Impl& impl = *m_impl;
-    if (!impl.m_pipeline || impl.m_resting) return;
-    gst_element_set_state(impl.m_pipeline.get(), GST_STATE_READY);
-    impl.m_resting = true;
+    if (m_impl->m_pipeline && !m_impl->m_resting) m_impl->Rest();
 }
 
 bool EffectPlayer::IsResting() const {

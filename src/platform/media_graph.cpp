@@ -765,6 +765,7 @@ struct MediaGraph::Impl : OpenFileState {
     void QueueSeek(double rate, GstSeekFlags flags, MediaTime from, MediaTime to);
     bool EndedShort();
     bool StartedLate();
+    bool TellingPass() const { return m_stop - m_passFrom >= kShortestTellingPass; }
     void AbortMissing(MediaTime from, MediaTime to);
     // The pass that closes a range at its stop: a seek from the stop to the
     // stop, made in Drain, which holds no data by design.
@@ -945,7 +946,7 @@ bool MediaGraph::Impl::Playing() {
 // empty pass might also leave its end stuck in the demuxer's queues). A stop at
 // the end of a medium whose length is an estimate is left alone: it may be off.
 bool MediaGraph::Impl::EndedShort() {
-    if (m_passEnds.Ending() || m_stop - m_passFrom < kShortestTellingPass) return false;
+    if (m_passEnds.Ending() || !TellingPass()) return false;
     if (StartedLate()) return true;
     const bool empty = m_passEnds.PassWasEmpty();
     const MediaTime dataEnd = FromNanoseconds(m_passEnds.DataEnd());
@@ -962,7 +963,7 @@ bool MediaGraph::Impl::EndedShort() {
 // Known once the sinks have prerolled, long before the pass would end in
 // silence; playback stops with an error instead.
 bool MediaGraph::Impl::StartedLate() {
-    if (m_stop - m_passFrom < kShortestTellingPass) return false;
+    if (!TellingPass()) return false;
     const gint64 start = m_passEnds.DataStart();
     if (start < 0 || FromNanoseconds(start) <= m_passFrom + kLateStart) return false;
     AbortMissing(m_passFrom, FromNanoseconds(start));
