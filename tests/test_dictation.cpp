@@ -330,19 +330,27 @@ class TestDictation : public QObject {
         QVERIFY(PrepareModelAnswerEditor(*m_session, AnswerPath()));
         QCOMPARE(ReadBytes(AnswerPath()), QByteArray()); // an empty file for the editor
         QVERIFY(m_session->IsEditorOpen());
-        ModelAnswerEditorClosed(*m_session, AnswerPath(), EditorOutcome::Closed, {});
+        ModelAnswerEditorClosed(*m_session, EditorOutcome::Closed, {});
         QVERIFY(!QFile::exists(AnswerPath()));
         QVERIFY(!m_session->IsEditorOpen());
 
         Open(QStringLiteral("kept"));
         QVERIFY(PrepareModelAnswerEditor(*m_session, AnswerPath()));
-        ModelAnswerEditorClosed(*m_session, AnswerPath(), EditorOutcome::Closed, {});
+        ModelAnswerEditorClosed(*m_session, EditorOutcome::Closed, {});
         QVERIFY(QFile::exists(AnswerPath()));
-        ModelAnswerEditorClosed(*m_session, AnswerPath(), EditorOutcome::SavedText, "new");
+        QVERIFY(PrepareModelAnswerEditor(*m_session, AnswerPath()));
+        ModelAnswerEditorClosed(*m_session, EditorOutcome::SavedText, "new");
         QCOMPARE(m_session->ModelAnswer(), std::optional<QString>("new"));
-        ModelAnswerEditorClosed(*m_session, AnswerPath(), EditorOutcome::SavedEmpty, {});
+        QVERIFY(PrepareModelAnswerEditor(*m_session, AnswerPath()));
+        ModelAnswerEditorClosed(*m_session, EditorOutcome::SavedEmpty, {});
         QVERIFY(!m_session->HasModelAnswer());
         QVERIFY(!QFile::exists(AnswerPath()));
+
+        // A file that the session could not read is never emptied for the editor.
+        WriteBytes(AnswerPath(), Utf16WithBom(QStringLiteral("unread")));
+        QVERIFY(PrepareModelAnswerEditor(*m_session, AnswerPath()));
+        ModelAnswerEditorClosed(*m_session, EditorOutcome::Closed, {});
+        QCOMPARE(ReadBytes(AnswerPath()), Utf16WithBom(QStringLiteral("unread")));
 
         Open(QStringLiteral("kept"));
         m_session->SetTestMode(true);

@@ -4,6 +4,7 @@
 #include "answers/model_answer_commands.h"
 #include "base/command_ids.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "widgets/command_table.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ void RegisterDictationCommands(CommandTable& commands, DictationSession& session
          QStringLiteral("模範解答編集"),
          key(Qt::CTRL | Qt::Key_M),
          [&session, frame] {
+             if (frame.isDragging()) return;
              const QString path = frame.modelAnswerPath();
              if (PrepareModelAnswerEditor(session, path)) frame.openEditor(path);
          },
@@ -54,8 +56,8 @@ void RegisterDictationCommands(CommandTable& commands, DictationSession& session
          QStringLiteral("模範解答の編集")},
         {kSaveModelAnswer, QStringLiteral("模範解答として保存"), key(Qt::CTRL | Qt::Key_S),
          [&session, frame] {
-             SaveInputAsModelAnswer(session, frame.modelAnswerPath(), frame.confirmOverwrite(),
-                                    frame.owner);
+             SaveInputAsModelAnswer(session, frame.modelAnswerPath(),
+                                    IsNotZero(Setting::kModelOverwrite), frame.owner);
          },
          testModeOff},
         {kLoadModelAnswer, QStringLiteral("模範解答の読み込み"), key(Qt::CTRL | Qt::Key_L),

@@ -16,10 +16,10 @@ struct DictationFrame {
     std::function<QString()> modelAnswerPath;
     // Opens the model answer editor on that file; none while there is no editor.
     std::function<void(const QString& path)> openEditor;
+    // A marker of the position bar is being dragged: the editor does not open.
+    std::function<bool()> isDragging;
     // Owns the questions.
     QWidget* owner = nullptr;
-    // Whether saving asks before it overwrites a model answer ("modelor").
-    std::function<bool()> confirmOverwrite;
 };
 
 void RegisterDictationCommands(CommandTable& commands, DictationSession& session,

@@ -8,7 +8,12 @@ constexpr char16_t kRegionMark = u'@';
 }
 
 void DictationSession::OnMediaOpened(const QString& modelAnswerPath) {
-    m_modelAnswer = ReadModelAnswerFile(modelAnswerPath);
+    m_openings.Advance();
+    const OpeningCount::Stamp opening = m_openings.Now();
+    std::optional<QString> modelAnswer = ReadModelAnswerFile(modelAnswerPath);
+    // The box about a file that could not be read lets the medium close meanwhile.
+    if (!m_openings.IsCurrent(opening)) return;
+    m_modelAnswer = std::move(modelAnswer);
     if (!m_modelAnswer) m_testMode = false;
     m_mediumOpen = true;
     m_typed.clear();
@@ -17,6 +22,7 @@ void DictationSession::OnMediaOpened(const QString& modelAnswerPath) {
 }
 
 void DictationSession::OnMediaClosed() {
+    m_openings.Advance();
     m_modelAnswer.reset();
     m_mediumOpen = false;
     m_typed.clear();

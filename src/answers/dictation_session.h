@@ -9,6 +9,8 @@
 // learner types its ASCII letters, everything else is filled in, and a fill
 // region between two "@" is filled in whole.
 
+#include "base/opening_count.h"
+
 #include <QObject>
 #include <QString>
 
@@ -20,6 +22,16 @@ enum class EffectSound { Letter = 0, Other = 1, Miss = 2 };
 // A letter key arrives as its capital with the case that Shift and Caps Lock
 // give it; pasted characters come as they are.
 enum class KeyCase { AsIs, Lower };
+
+// The model answer editor while it is open: the file it edits and the opening
+// of the medium it was opened on.
+struct EditorInUse {
+    QString path;
+    OpeningCount::Stamp opening = 0;
+    // The file did not exist: the editor made it empty, and only that file may
+    // go again when the editor closes without saving.
+    bool madeEmptyFile = false;
+};
 
 class DictationSession : public QObject {
     Q_OBJECT
@@ -40,6 +52,12 @@ class DictationSession : public QObject {
     // A medium could not be played.
     void OnMediaFailed() { m_testMode = false; }
     bool IsMediumOpen() const { return m_mediumOpen; }
+    // The opening of the medium whose model answer and input the session
+    // holds; a question checks it again once it has been answered.
+    OpeningCount::Stamp Opening() const { return m_openings.Now(); }
+    bool IsStillOpen(OpeningCount::Stamp opening) const {
+        return m_mediumOpen && m_openings.IsCurrent(opening);
+    }
 
     // The typed characters, without the caret mark.
     const QString& Typed() const { return m_typed; }
@@ -72,8 +90,9 @@ class DictationSession : public QObject {
     // Switching on starts a fresh input and fills in up to the first letter.
     void SetTestMode(bool on);
 
-    bool IsEditorOpen() const { return m_editorOpen; }
-    void SetEditorOpen(bool open) { m_editorOpen = open; }
+    bool IsEditorOpen() const { return m_editor.has_value(); }
+    const std::optional<EditorInUse>& Editor() const { return m_editor; }
+    void SetEditor(std::optional<EditorInUse> editor) { m_editor = std::move(editor); }
 
   signals:
     // The input changed; with `restart` it is shown again from its start.
@@ -92,6 +111,7 @@ class DictationSession : public QObject {
     std::optional<QString> m_modelAnswer;
     bool m_mediumOpen = false;
     bool m_testMode = false;
-    bool m_editorOpen = false;
+    OpeningCount m_openings;
+    std::optional<EditorInUse> m_editor;
     std::function<void(EffectSound)> m_playEffect;
 };

@@ -21,6 +21,14 @@ bool AskYesNo(QWidget* owner, const QString& text, MessageAnswer defaultAnswer) 
 bool SaveInputAsModelAnswer(DictationSession& session, const QString& path, bool confirmOverwrite,
                             QWidget* owner) {
     if (!session.IsMediumOpen()) return false;
+    // Each question waits while playback goes on; a "yes" applies only to the
+    // medium it was asked about.
+    const OpeningCount::Stamp opening = session.Opening();
+    const auto stillOpen = [&] {
+        if (session.IsStillOpen(opening)) return true;
+        ReportAnswerDropped(path, owner);
+        return false;
+    };
     if (confirmOverwrite && QFileInfo::exists(path) &&
         !AskYesNo(
             owner,
@@ -28,6 +36,7 @@ bool SaveInputAsModelAnswer(DictationSession& session, const QString& path, bool
             MessageAnswer::No)) {
         return false;
     }
+    if (!stillOpen()) return false;
     if (!session.Typed().isEmpty()) {
         // A failed write keeps the new text in memory: test mode uses it.
         session.SetModelAnswer(session.Typed());
@@ -40,6 +49,7 @@ bool SaveInputAsModelAnswer(DictationSession& session, const QString& path, bool
                   MessageAnswer::Yes)) {
         return false;
     }
+    if (!stillOpen()) return false;
     session.SetModelAnswer(std::nullopt);
     DeleteModelAnswerFile(path);
     return true;
@@ -50,30 +60,43 @@ bool PrepareModelAnswerEditor(DictationSession& session, const QString& path) {
         ShowAppMessage(QStringLiteral("テストモード中は模範解答文を編集できません"));
         return false;
     }
+    bool madeEmptyFile = false;
     if (!session.HasModelAnswer()) {
+        // Never over an existing file: it may hold a model answer that could
+        // not be read, or one that appeared after the medium was opened.
         QFile empty(path);
-        if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        madeEmptyFile = empty.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        if (!madeEmptyFile && !QFileInfo(path).isFile()) {
             ShowError(QStringLiteral("ファイル作成失敗\n\n[%1]").arg(path));
             return false;
         }
     }
-    session.SetEditorOpen(true);
+    session.SetEditor(EditorInUse{path, session.Opening(), madeEmptyFile});
     return true;
 }
 
-void ModelAnswerEditorClosed(DictationSession& session, const QString& path, EditorOutcome outcome,
+void ModelAnswerEditorClosed(DictationSession& session, EditorOutcome outcome,
                              const QString& savedText) {
-    session.SetEditorOpen(false);
+    const std::optional<EditorInUse> editor = session.Editor();
+    session.SetEditor(std::nullopt);
+    if (!editor) return;
+    // Playback went on while the editor was open: the file is the editor's
+    // own, but the session may hold another medium by now.
+    const bool sameMedium = session.IsStillOpen(editor->opening);
     switch (outcome) {
     case EditorOutcome::SavedText:
-        session.SetModelAnswer(savedText.left(kLongestModelAnswer));
+        if (sameMedium) session.SetModelAnswer(savedText.left(kLongestModelAnswer));
         return;
     case EditorOutcome::SavedEmpty:
-        session.SetModelAnswer(std::nullopt);
-        DeleteModelAnswerFile(path);
+        if (sameMedium) session.SetModelAnswer(std::nullopt);
+        DeleteModelAnswerFile(editor->path);
         return;
     case EditorOutcome::Closed:
-        if (!session.HasModelAnswer()) DeleteModelAnswerFile(path);
+        // Only the empty file that this editor made, and only while it is still empty.
+        if (editor->madeEmptyFile && QFileInfo(editor->path).isFile() &&
+            QFileInfo(editor->path).size() == 0) {
+            DeleteModelAnswerFile(editor->path);
+        }
         return;
     }
 }

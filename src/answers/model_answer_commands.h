@@ -17,14 +17,16 @@ bool SaveInputAsModelAnswer(DictationSession& session, const QString& path, bool
                             QWidget* owner);
 
 // "模範解答編集", before the editor opens: refused in test mode; a medium
-// without a model answer gets an empty file for the editor. True when the
-// editor may open; the session then counts it as open.
+// without a model answer gets an empty file for the editor, unless a file is
+// already there. True when the editor may open; the session then counts it as
+// open, on this medium and this file.
 bool PrepareModelAnswerEditor(DictationSession& session, const QString& path);
 
 // How the model answer editor ended.
 enum class EditorOutcome { Closed = 0, SavedText = 1, SavedEmpty = 2 };
 
-// The editor closed: the session takes what it saved; an empty file made for
-// an editor that saved nothing goes again.
-void ModelAnswerEditorClosed(DictationSession& session, const QString& path, EditorOutcome outcome,
+// The editor closed: the session takes what it saved while it still holds the
+// medium the editor was opened on; an empty save deletes the editor's file;
+// the empty file made for an editor that saved nothing goes again.
+void ModelAnswerEditorClosed(DictationSession& session, EditorOutcome outcome,
                              const QString& savedText);

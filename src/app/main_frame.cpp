@@ -74,7 +74,6 @@ CMainFrame::CMainFrame()
     m_playback->Player().SetFileVolumeAttenuation(
         MediaPlayer::kLongestAttenuation - m_sliders->Sliders().Position(Slider::FileVolume));
     m_titleShowsFileName = IsNotZero(Setting::kTitleCaption);
-    m_confirmOverwrite = IsNotZero(Setting::kModelOverwrite);
 
     BuildPanes();
     m_videoView->SetFrameSource([this] { return m_playback->Player().CurrentVideoFrame(); });
@@ -265,8 +264,8 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     case WM_APP_EDITOR_CLOSED: {
         const EditorClosing closing = EditorClosingOf(*message);
-        ModelAnswerEditorClosed(m_dictation, m_playback->Player().ModelAnswerPath(),
-                                static_cast<EditorOutcome>(closing.outcome), closing.savedText);
+        ModelAnswerEditorClosed(m_dictation, static_cast<EditorOutcome>(closing.outcome),
+                                closing.savedText);
         setEnabled(true);
         FocusWithin(m_view, Qt::OtherFocusReason);
     }
@@ -389,12 +388,16 @@ bool CMainFrame::HasValidExtension(const QString& path) {
 
 void CMainFrame::MediaOpened() {
     MediaPlayer& player = m_playback->Player();
+    const OpeningCount::Stamp opening = player.Opening();
     SetTitleFor(player.MediaPath());
-    m_dictation.OnMediaOpened(player.ModelAnswerPath());
-    const bool hasRanges = m_rangePane->Ranges().LoadRangeFile(player.RangeFilePath());
-    m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
-    m_fileListControl->EnsureCurrentFileVisible();
     player.Graph().SetVideoFrameReceiver(m_videoView);
+    m_fileListControl->EnsureCurrentFileVisible();
+    // Either file may be malformed: its box lets the medium fail and close meanwhile.
+    m_dictation.OnMediaOpened(player.ModelAnswerPath());
+    if (!player.IsStillOpen(opening)) return;
+    const bool hasRanges = m_rangePane->Ranges().LoadRangeFile(player.RangeFilePath());
+    if (!player.IsStillOpen(opening)) return;
+    m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
 }
 

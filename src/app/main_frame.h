@@ -123,5 +123,4 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     int m_looks;
     bool m_deleteAllowed;
     bool m_titleShowsFileName = false;
-    bool m_confirmOverwrite = true;
 };

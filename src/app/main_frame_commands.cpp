@@ -53,8 +53,8 @@ void CMainFrame::BuildCommands() {
                                        m_dictation.ModelAnswer().value_or(QString()),
                                        static_cast<int>(m_playback->Controller().Mode()));
              },
-         .owner = this,
-         .confirmOverwrite = [this] { return m_confirmOverwrite; }});
+         .isDragging = [this] { return IsDragging(); },
+         .owner = this});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
 
     const auto paneShown = [this](const char* caption) {
@@ -256,7 +256,6 @@ void CMainFrame::BuildToolbar() {
 void CMainFrame::RunSettings() {
     const std::optional<SettingsDraft> settings = RunSettingsCommand(this, m_fileList);
     if (!settings) return;
-    m_confirmOverwrite = settings->modelOverwrite;
     m_titleShowsFileName = settings->titleCaption;
     SetTitleFor(IsOpen() ? m_playback->Player().MediaPath() : QString());
     m_view->ApplyDisplaySettings(settings->fontName, settings->fontSize, settings->backColour,

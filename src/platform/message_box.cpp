@@ -42,3 +42,10 @@ void ShowAppMessage(const QString& text, QWidget* owner) {
     ShowMessage(
         {.owner = owner, .text = text, .caption = AppCaption(), .icon = MessageIcon::Warning});
 }
+
+void ReportAnswerDropped(const QString& path, QWidget* owner) {
+    ShowAppMessage(
+        QStringLiteral("答える前にファイルが閉じられたため、何も変更しませんでした。\n\n[%1]")
+            .arg(path),
+        owner);
+}

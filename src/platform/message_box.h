@@ -41,3 +41,6 @@ inline QString AppCaption() {
 void ShowError(const QString& text);
 // A refusal of a user action: the application's name as caption.
 void ShowAppMessage(const QString& text, QWidget* owner = nullptr);
+// An answer that came after the medium it was asked about had closed: nothing
+// was changed, and the learner is told so, with the file it was about.
+void ReportAnswerDropped(const QString& path, QWidget* owner = nullptr);

@@ -26,7 +26,6 @@ bool MediaPlayer::OpenMedia(const QString& path) {
         ShowAppMessage(QStringLiteral("対応しない拡張子です。"), m_host.MessageOwner());
         return false;
     }
-    m_mediaPath = path;
 
     auto graph = std::make_unique<MediaGraph>(m_output);
     graph->SetNotifyWindow(m_host.NotificationReceiver(), WM_APP_MEDIA_EVENT, 0);
@@ -35,17 +34,20 @@ bool MediaPlayer::OpenMedia(const QString& path) {
         return false;
     }
     m_graph = std::move(graph);
+    m_mediaPath = path;
+    m_openings.Advance();
+    const OpeningCount::Stamp opening = m_openings.Now();
     m_duration = m_graph->GetDuration().value_or(0);
     m_graph->SetPositions(0, Positioning::Absolute, m_duration, Positioning::Absolute);
 
     m_host.MediaOpened();
+    // A box about a malformed model answer or range file waits for the
+    // learner while the graph's events are handled: the medium may have
+    // failed and been closed by the time it returns.
+    if (!IsStillOpen(opening)) return false;
     SetFileVolumeAttenuation(m_fileVolumeAttenuation);
-    if (m_graph->Run()) {
-        m_stopped = false;
-        m_graph->SetRate(RateOf(m_speedPosition));
-    }
+    if (Run()) m_graph->SetRate(RateOf(m_speedPosition));
     m_host.StartTick();
-    m_host.PlayerStateChanged();
     return true;
 }
 
@@ -63,14 +65,17 @@ void MediaPlayer::CloseMedia(bool reset) {
     m_graph->Stop();
     m_stopped = true;
     m_graph.reset();
+    m_mediaPath.clear();
+    m_openings.Advance();
     m_host.MediaClosed(reset);
     m_host.PlayerStateChanged();
 }
 
 void MediaPlayer::AbortMedia() {
+    const QString path = m_mediaPath;
     m_host.StopTick();
     CloseMedia(true);
-    ReportUnplayable(m_mediaPath);
+    ReportUnplayable(path);
 }
 
 void MediaPlayer::DrainEvents() {
@@ -99,10 +104,10 @@ QImage MediaPlayer::CurrentVideoFrame() const {
     return m_graph->CurrentVideoFrame();
 }
 
-void MediaPlayer::Run() {
-    m_graph->Run();
-    m_stopped = false;
+bool MediaPlayer::Run() {
+    m_stopped = !m_graph->Run();
     m_host.PlayerStateChanged();
+    return !m_stopped;
 }
 
 void MediaPlayer::Stop() {

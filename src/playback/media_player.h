@@ -3,6 +3,7 @@
 // it, applies speed and volume, and closes it again. The windows around it are
 // reached through MediaPlayerHost.
 
+#include "base/opening_count.h"
 #include "platform/media_graph.h"
 
 #include <QSize>
@@ -59,8 +60,15 @@ class MediaPlayer {
     static long VolumeOf(int attenuation) { return -100L * attenuation; }
 
     bool IsOpen() const { return m_graph != nullptr; }
+    // Moves on at every opening and closing: a question asked about the open
+    // medium checks it again once the learner has answered.
+    OpeningCount::Stamp Opening() const { return m_openings.Now(); }
+    bool IsStillOpen(OpeningCount::Stamp opening) const {
+        return IsOpen() && m_openings.IsCurrent(opening);
+    }
     bool IsStopped() const { return m_stopped; }
     MediaTime Duration() const { return m_duration; }
+    // The open medium's path; empty while none is open.
     const QString& MediaPath() const { return m_mediaPath; }
     QString ModelAnswerPath() const;
     QString RangeFilePath() const;
@@ -71,8 +79,9 @@ class MediaPlayer {
     // The newest picture of the open medium; null for audio only or when nothing is open.
     QImage CurrentVideoFrame() const;
 
-    // Run / Stop of the open medium, keeping the stopped flag.
-    void Run();
+    // Run / Stop of the open medium, keeping the stopped flag; a run that
+    // fails leaves it stopped.
+    bool Run();
     void Stop();
 
   private:
@@ -85,6 +94,7 @@ class MediaPlayer {
     AudioOutput m_output;
     std::unique_ptr<MediaGraph> m_graph;
     QString m_mediaPath;
+    OpeningCount m_openings;
     bool m_stopped = true;
     MediaTime m_duration = 0;
     int m_fileVolumeAttenuation = 0;

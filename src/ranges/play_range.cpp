@@ -79,10 +79,12 @@ void CPlayRange::OpenMenu(QPoint globalPlace) {
     m_menuRow = m_list->SelectedRow();
     if (m_menuRow < 0) return;
     const QString name = m_list->KeyAt(m_menuRow);
+    const QString askedPath = m_ranges.FilePath();
     QMenu menu(this);
     QAction* rename = menu.addAction(QStringLiteral("名前変更"));
     QAction* remove = menu.addAction(QStringLiteral("削除"));
     const QAction* chosen = menu.exec(globalPlace);
+    if (!chosen || !m_ranges.AnswerApplies(askedPath)) return;
     if (chosen == rename) m_ranges.RenameRange(name);
     if (chosen == remove) m_ranges.DeleteRange(name);
 }

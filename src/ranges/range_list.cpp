@@ -35,6 +35,8 @@ MessageAnswer AskYesNo(const QString& text, const QString& caption, QWidget* own
 RangeList::RangeList(QObject* parent) : QObject(parent) {}
 
 bool RangeList::LoadRangeFile(const QString& path) {
+    m_openings.Advance();
+    const OpeningCount::Stamp opening = m_openings.Now();
     m_path = path;
     m_current = NoneName();
     m_records.clear();
@@ -52,6 +54,7 @@ bool RangeList::LoadRangeFile(const QString& path) {
     const Utf16Text text = ReadUtf16File(path);
     if (text.failure) {
         ReportFileFailure(*text.failure, path);
+        if (!m_openings.IsCurrent(opening)) return false;
         // Something that is not a file (a folder) holds nothing to keep.
         m_reading.whole = !file.isFile();
         return loaded(false);
@@ -66,13 +69,15 @@ bool RangeList::LoadRangeFile(const QString& path) {
     }
     m_records = std::move(content.records);
     if (content.malformed) {
-        ReportMalformedFile(QString::number(static_cast<int>(*content.malformed)));
         m_reading = {false, RangeFileText(m_records)};
+        ReportMalformedFile(QString::number(static_cast<int>(*content.malformed)));
+        if (!m_openings.IsCurrent(opening)) return false;
     }
     return loaded(!content.malformed);
 }
 
 void RangeList::ClearRangeList() {
+    m_openings.Advance();
     m_current.clear();
     m_records.clear();
     m_displayOrder.clear();
@@ -89,28 +94,34 @@ bool RangeList::SaveRangeFile() {
     return true;
 }
 
+bool RangeList::AnswerApplies(const QString& askedPath) const {
+    if (m_loaded && m_path == askedPath) return true;
+    ReportAnswerDropped(askedPath, m_messageOwner);
+    return false;
+}
+
 bool RangeList::AddRange(MediaTime start, MediaTime end, AddMode mode) {
     QString name = ThroughName();
-    std::optional<qsizetype> overwrite;
     if (mode == AddMode::Ask) {
+        const QString askedPath = m_path;
         name = DefaultName(start, end);
         for (;;) {
             const std::optional<QString> entered = AskName(QStringLiteral("表示名の指定"), name);
-            if (!entered) return false;
+            if (!entered || !AnswerApplies(askedPath)) return false;
             name = *entered;
             if (name == NoneName()) {
                 ShowError(QStringLiteral("None を作成することはできません"));
                 continue;
             }
-            overwrite = IndexOfName(name);
-            if (!overwrite) break;
+            if (!IndexOfName(name)) break;
             if (AskYesNo(QStringLiteral("上書きしますか？"),
                          QStringLiteral("既に同じ名前が存在します。")) == MessageAnswer::Yes) {
+                if (!AnswerApplies(askedPath)) return false;
                 break;
             }
         }
     }
-    if (overwrite) {
+    if (const std::optional<qsizetype> overwrite = IndexOfName(name)) {
         m_records[*overwrite].start = start;
         m_records[*overwrite].end = end;
     } else {
@@ -129,14 +140,20 @@ void RangeList::JoinRanges() {
                        m_messageOwner);
         return;
     }
-    if (const std::optional<qsizetype> through = IndexOfName(ThroughName())) {
+    if (IndexOfName(ThroughName())) {
+        const QString askedPath = m_path;
         if (AskYesNo(QStringLiteral("上書きしてもよろしいですか？"),
                      QStringLiteral("「通し」範囲名は既に存在しています"),
-                     m_messageOwner) != MessageAnswer::Yes) {
+                     m_messageOwner) != MessageAnswer::Yes ||
+            !AnswerApplies(askedPath)) {
             return;
         }
-        m_records.removeAt(*through);
-        SortRows();
+        if (const std::optional<qsizetype> through = IndexOfName(ThroughName())) {
+            m_records.removeAt(*through);
+            SortRows();
+        }
+        // The file may have been read again meanwhile.
+        if (m_records.isEmpty()) return;
     }
     const MediaTime firstStart = m_records[m_displayOrder.front()].start;
     const MediaTime lastEnd = m_records[m_displayOrder.back()].end;
@@ -151,12 +168,12 @@ void RangeList::RenameRange(const QString& name) {
         ShowAppMessage(QStringLiteral("None は名前を変更することができません"), m_messageOwner);
         return;
     }
-    const std::optional<qsizetype> index = IndexOfName(name);
-    if (!index) return;
+    if (!IndexOfName(name)) return;
+    const QString askedPath = m_path;
     QString newName = name;
     for (;;) {
         const std::optional<QString> entered = AskName(QStringLiteral("表示名の変更"), newName);
-        if (!entered || *entered == name) return;
+        if (!entered || *entered == name || !AnswerApplies(askedPath)) return;
         newName = *entered;
         if (newName == NoneName()) {
             ShowError(QStringLiteral("None へ名前を変更することができません"));
@@ -166,6 +183,9 @@ void RangeList::RenameRange(const QString& name) {
             break;
         }
     }
+    // The file may have been read again meanwhile: the range is found by its name.
+    const std::optional<qsizetype> index = IndexOfName(name);
+    if (!index) return;
     m_records[*index].name = newName;
     if (m_current == name) m_current = newName;
     emit Changed();

@@ -11,6 +11,7 @@
 // The format of the range file is in range_file.h.
 
 #include "base/media_time.h"
+#include "base/opening_count.h"
 #include "platform/utf16_text_file.h"
 #include "ranges/range_file.h"
 
@@ -74,6 +75,11 @@ class RangeList : public QObject {
 
     // True between LoadRangeFile and ClearRangeList.
     bool IsLoaded() const { return m_loaded; }
+    // After a question asked while the list held the range file `askedPath`:
+    // playback went on meanwhile, so the answer applies only while the list
+    // still holds that file (looked up again by name, never by an index kept
+    // across the question). Otherwise the learner is told that it was dropped.
+    bool AnswerApplies(const QString& askedPath) const;
     const QString& FilePath() const { return m_path; }
     // The records in storage order (the order of the file's lines).
     const QList<rangelist>& Records() const { return m_records; }
@@ -109,6 +115,8 @@ class RangeList : public QObject {
     QString m_current;
     QString m_path;
     bool m_loaded = false;
+    // Moves on at every load and clear: a box shown while loading lets the medium close.
+    OpeningCount m_openings;
     // How the file was found at the load, so that one that did not load whole
     // is kept as "<path>.bak" before it is first replaced.
     ListFileReading m_reading;

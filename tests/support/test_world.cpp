@@ -16,12 +16,17 @@ TestWorld::TestWorld() {
     qputenv("XDG_RUNTIME_DIR", Path(QStringLiteral("runtime")).toLocal8Bit());
     m_previousHandler = SetMessageHandler([this](const MessageRequest& request) {
         m_messages.append(request);
+        PassTimeInQuestion();
         return m_answer;
     });
 }
 
 TestWorld::~TestWorld() {
     SetMessageHandler(m_previousHandler);
+}
+
+void TestWorld::PassTimeInQuestion() {
+    if (const std::function<void()> meanwhile = std::exchange(m_whileAsked, {})) meanwhile();
 }
 
 QList<MessageRequest> TestWorld::TakeMessages() {

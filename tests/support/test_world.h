@@ -8,6 +8,8 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class TestWorld {
   public:
     TestWorld();
@@ -20,11 +22,18 @@ class TestWorld {
     QList<MessageRequest> TakeMessages();
     // The answer given to the next boxes.
     void SetAnswer(MessageAnswer answer) { m_answer = answer; }
+    // Lets time pass inside the next question, as it does while a learner
+    // reads a box: `meanwhile` runs (and may run the event loop while playback
+    // goes on) when the next box or dialog that calls PassTimeInQuestion is
+    // up, before it is answered. It runs once.
+    void SetWhileAsked(std::function<void()> meanwhile) { m_whileAsked = std::move(meanwhile); }
+    void PassTimeInQuestion();
 
   private:
     QTemporaryDir m_home;
     QList<MessageRequest> m_messages;
     MessageAnswer m_answer = MessageAnswer::Ok;
+    std::function<void()> m_whileAsked;
     MessageHandler m_previousHandler;
 };
 
