@@ -209,9 +209,12 @@ class TestFavorites : public QObject {
             << QStringList{"n|/a\nb|1", "Unit 3|/audio/unit3|1"} << false;
         QTest::newRow("odd last byte")
             << Utf16WithBom(good) + 'x' << QStringList{"Unit 3|/audio/unit3|1"} << false;
-        QTest::newRow("text ends at U+0000")
+        // The text ends at U+0000: what follows it is not read, so the file did not load whole.
+        QTest::newRow("text after U+0000")
             << Utf16WithBom(good + QChar(0) + QStringLiteral("garbage"))
-            << QStringList{"Unit 3|/audio/unit3|1"} << false;
+            << QStringList{"Unit 3|/audio/unit3|1"} << true;
+        QTest::newRow("U+0000 ends the file")
+            << Utf16WithBom(good + QChar(0)) << QStringList{"Unit 3|/audio/unit3|1"} << false;
     }
     void readsTheFile() {
         QFETCH(QByteArray, bytes);
@@ -262,10 +265,16 @@ class TestFavorites : public QObject {
 
     // A file that did not load whole stays as it is while the learner changes
     // nothing, and is kept as favlist.txt.bak when the list changes.
+    void aFileThatDidNotLoadWholeIsNotLost_data() {
+        QTest::addColumn<QString>("unread"); // what follows the line that loads
+        QTest::newRow("a name too long")
+            << Line(QString(300, u'x'), "/long", "0") + Line("c", "/c", "0");
+        QTest::newRow("lines after U+0000") << QChar(0) + Line("c", "/c", "0");
+    }
     void aFileThatDidNotLoadWholeIsNotLost() {
+        QFETCH(QString, unread);
         const QString good = Line("a", "/a", "1");
-        const QByteArray original =
-            Utf16WithBom(good + Line(QString(300, u'x'), "/long", "0") + Line("c", "/c", "0"));
+        const QByteArray original = Utf16WithBom(good + unread);
         WriteBytes(FavoritesFile(), original);
         {
             FavoriteList favorites(DataFolder());

@@ -130,8 +130,9 @@ class TestRangeList : public QObject {
         QTest::newRow("without byte order mark") << Utf16WithBom(good).mid(2) << first << QString();
         QTest::newRow("odd length drops the half unit")
             << Utf16WithBom(good) + 'x' << first << QString();
-        row("text ends at the first NUL",
-            good + QChar(0) + QStringLiteral("broken line without separators"), first);
+        // The text ends at the first NUL; what follows it is not read.
+        row("text after a NUL", good + QChar(0) + good, first, kMalformed + u'1');
+        row("a NUL that ends the file", good + QChar(0), first);
         row("CRLF lines", Fields("a", " 1", " 2\r") + Fields("b", " 3", " 4\r"),
             {"a|1|2", "b|3|4"});
         row("last line without line feed keeps the lines before",

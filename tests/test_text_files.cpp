@@ -52,9 +52,18 @@ class TestTextFiles : public QObject {
             << QStringList{"wav"} << malformed;
         QTest::newRow("odd byte count drops the half unit")
             << Utf16WithBom(QStringLiteral("wav\n")) + 'x' << QStringList{"wav"} << QString();
-        QTest::newRow("text ends at the first NUL")
+        // What follows a NUL is not read: the file did not load whole.
+        QTest::newRow("lines after a NUL")
             << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QStringLiteral("mp3\n"))
-            << QStringList{"wav"} << QString();
+            << QStringList{"wav"} << malformed;
+        QTest::newRow("a NUL after a NUL")
+            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QChar(0)) << QStringList{"wav"}
+            << malformed;
+        QTest::newRow("a NUL that ends the file")
+            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0)) << QStringList{"wav"} << QString();
+        QTest::newRow("a NUL inside a line")
+            << Utf16WithBom(QStringLiteral("wav\nm") + QChar(0) + QStringLiteral("p3\n"))
+            << QStringList{"wav"} << malformed;
         QTest::newRow("CR stays part of the entry")
             << Utf16WithBom(QStringLiteral("wav\r\n")) << QStringList{"wav\r"} << QString();
     }
@@ -108,6 +117,8 @@ class TestTextFiles : public QObject {
         QTest::addColumn<QStringList>("edited");
         const QByteArray utf8 = QStringLiteral("wav\nmp3\n日本\n").toUtf8();
         const QByteArray noLastLineFeed = Utf16WithBom(QStringLiteral("wav\nWAV\nmp3"));
+        const QByteArray linesAfterANul =
+            Utf16WithBom(QStringLiteral("wav\nWAV\n") + QChar(0) + QStringLiteral("mp3\n"));
         const QStringList waves{"wav", "WAV"};
         QTest::newRow("UTF-8, unchanged") << utf8 << QStringList{} << QStringList{};
         QTest::newRow("UTF-8, changed") << utf8 << QStringList{} << QStringList{"mp3"};
@@ -115,6 +126,9 @@ class TestTextFiles : public QObject {
             << noLastLineFeed << waves << waves;
         QTest::newRow("UTF-16 without the last line feed, changed")
             << noLastLineFeed << waves << QStringList{"wav", "WAV", "mp3"};
+        QTest::newRow("lines after a NUL, unchanged") << linesAfterANul << waves << waves;
+        QTest::newRow("lines after a NUL, changed")
+            << linesAfterANul << waves << QStringList{"wav", "WAV", "ogg"};
     }
     void writingBackKeepsAFileThatDidNotLoadWhole() {
         QFETCH(QByteArray, bytes);

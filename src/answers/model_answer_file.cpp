@@ -12,7 +12,7 @@ std::optional<QString> ReadModelAnswerFile(const QString& path) {
         ReportFileFailure(*file.failure, path);
         return std::nullopt;
     }
-    return file.text.left(kLongestModelAnswer);
+    return CutAtNul(file.text).text.left(kLongestModelAnswer).toString();
 }
 
 bool WriteModelAnswerFile(const QString& path, const QString& text) {

@@ -39,7 +39,9 @@ std::optional<QString> TakeSub(QStringView text, qsizetype& at) {
 
 } // namespace
 
-FavoriteFileContent ParseFavorites(QStringView text) {
+FavoriteFileContent ParseFavorites(QStringView fileText) {
+    const TextUpToNul cut = CutAtNul(fileText);
+    const QStringView text = cut.text;
     FavoriteFileContent content;
     qsizetype at = 0;
     while (at < text.size()) {
@@ -54,6 +56,7 @@ FavoriteFileContent ParseFavorites(QStringView text) {
         }
         content.records.append({std::move(*disp), std::move(*fullpath), std::move(*sub)});
     }
+    content.malformed = content.malformed || cut.cutShort;
     return content;
 }
 

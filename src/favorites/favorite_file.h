@@ -32,11 +32,13 @@ struct FavoriteFileContent {
     bool malformed = false; // reading stopped at a malformed line
 };
 
-// Parses the text of a favorites file (without its byte order mark). A line
-// is malformed when its `disp` runs to 256 code units or its `fullpath` to 512
-// without a separator, when its `sub` holds more than one character before
-// the line feed, and when the text ends anywhere before a line's line feed.
-FavoriteFileContent ParseFavorites(QStringView text);
+// Parses the text of a favorites file (without its byte order mark), which
+// ends at its first U+0000. A line is malformed when its `disp` runs to 256
+// code units or its `fullpath` to 512 without a separator, when its `sub`
+// holds more than one character before the line feed, and when the text ends
+// anywhere before a line's line feed. Anything after the U+0000 makes the
+// file malformed too.
+FavoriteFileContent ParseFavorites(QStringView fileText);
 
 // The text of a favorites file holding `records`, without the byte order mark.
 QString FavoritesText(const QList<favlist>& records);

@@ -82,9 +82,13 @@ Utf16Text ReadUtf16File(const QString& path) {
     for (qsizetype i = 0; i < units; ++i) {
         text[i] = QChar(static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
     }
-    const qsizetype nul = text.indexOf(QChar(0));
-    if (nul >= 0) text.truncate(nul);
     return {text, std::nullopt};
+}
+
+TextUpToNul CutAtNul(QStringView fileText) {
+    const qsizetype nul = fileText.indexOf(QChar(0));
+    if (nul < 0) return {fileText, false};
+    return {fileText.left(nul), nul + 1 < fileText.size()};
 }
 
 std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text) {
@@ -98,7 +102,9 @@ std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& te
     return WriteWholeFile(path, bytes);
 }
 
-Utf16Records SplitRecords(const QString& text, qsizetype longestLine) {
+Utf16Records SplitRecords(QStringView fileText, qsizetype longestLine) {
+    const TextUpToNul cut = CutAtNul(fileText);
+    const QStringView text = cut.text;
     Utf16Records result;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -108,9 +114,10 @@ Utf16Records SplitRecords(const QString& text, qsizetype longestLine) {
             result.malformed = true;
             break;
         }
-        result.records.append(text.mid(start, lineEnd - start));
+        result.records.append(text.mid(start, lineEnd - start).toString());
         start = end + 1;
     }
+    result.malformed = result.malformed || cut.cutShort;
     return result;
 }
 

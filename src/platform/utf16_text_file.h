@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -19,12 +20,23 @@ void ReportMalformedFile(const QString& suffix = {});
 inline const QString kFieldSeparator = QStringLiteral("●御●目●");
 
 struct Utf16Text {
-    QString text;                       // without the byte order mark, cut at the first U+0000
+    // The code units after the byte order mark, all of them: the text ends at
+    // the first U+0000 (CutAtNul), and the readers need to see what follows it.
+    QString text;
     std::optional<FileFailure> failure; // set when the file could not be read
 };
 
 // Reads the whole file.
 Utf16Text ReadUtf16File(const QString& path);
+
+// The text of a file ends at its first U+0000. A file with anything after
+// that did not load whole: what follows is not read, and writing the list
+// back would lose it.
+struct TextUpToNul {
+    QStringView text;      // up to the first U+0000
+    bool cutShort = false; // something follows that U+0000
+};
+TextUpToNul CutAtNul(QStringView fileText);
 
 // Writes `bytes` as the whole file at `path`, through a temporary file renamed
 // over it; returns the failure, if any.
@@ -35,13 +47,14 @@ std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& te
 
 struct Utf16Records {
     QStringList records;
-    bool malformed =
-        false; // a line of `longestLine` or more characters, or a last line without U+000A
+    // A line of `longestLine` or more characters, a last line without U+000A,
+    // or anything after a U+0000.
+    bool malformed = false;
 };
 
-// Splits `text` into its lines; parsing stops at the first malformed line and
-// keeps the lines before it.
-Utf16Records SplitRecords(const QString& text, qsizetype longestLine);
+// Splits the text of a file (up to its first U+0000) into its lines; parsing
+// stops at the first malformed line and keeps the lines before it.
+Utf16Records SplitRecords(QStringView fileText, qsizetype longestLine);
 
 // Each record followed by U+000A.
 QString JoinRecords(const QStringList& records);

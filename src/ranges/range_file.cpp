@@ -38,7 +38,9 @@ MediaTime ParseTimeText(QStringView text) {
     return value;
 }
 
-RangeFileContent ParseRangeText(QStringView text) {
+RangeFileContent ParseRangeText(QStringView fileText) {
+    const TextUpToNul cut = CutAtNul(fileText);
+    const QStringView text = cut.text;
     RangeFileContent content;
     const auto fail = [&content](RangeField field) {
         content.malformed = field;
@@ -68,6 +70,8 @@ RangeFileContent ParseRangeText(QStringView text) {
                                 ParseTimeText(endText)});
         lineStart = lineFeed + 1;
     }
+    // What follows the U+0000 stands where the next line's name begins.
+    if (cut.cutShort) content.malformed = RangeField::Name;
     return content;
 }
 

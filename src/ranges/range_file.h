@@ -37,12 +37,14 @@ struct RangeFileContent {
     std::optional<RangeField> malformed; // set when reading stopped early
 };
 
-// Parses the text of a range file (without its byte order mark). A line is
-// malformed when its name is longer than 127 characters or has no field
-// separator after it, when its start text has more than 63 characters, is
-// empty or has no separator after it, when its end text has more than 63
-// characters or is empty, and when the text ends without a line feed.
-RangeFileContent ParseRangeText(QStringView text);
+// Parses the text of a range file (without its byte order mark), which ends
+// at its first U+0000. A line is malformed when its name is longer than 127
+// characters or has no field separator after it, when its start text has
+// more than 63 characters, is empty or has no separator after it, when its
+// end text has more than 63 characters or is empty, and when the text ends
+// without a line feed. Anything after the U+0000 makes the file malformed at
+// the name of the line where it stands.
+RangeFileContent ParseRangeText(QStringView fileText);
 
 // The text of a range file holding `records`, without the byte order mark.
 QString RangeFileText(const QList<rangelist>& records);
