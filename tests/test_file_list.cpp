@@ -124,28 +124,37 @@ class TestFileList : public QObject {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("alreadyThere");
         QTest::addColumn<QString>("movedAs");
-        QTest::newRow("free name") << "a.mp3" << QStringList{} << "a.mp3";
-        QTest::newRow("taken") << "a.mp3" << QStringList{"a.mp3"} << "a (2).mp3";
-        QTest::newRow("taken twice") << "a.mp3" << QStringList{"a.mp3", "a (2).mp3"} << "a (3).mp3";
-        QTest::newRow("a folder of that name")
-            << "a.mp3" << QStringList{"a.mp3/inside"} << "a (2).mp3";
+        QTest::newRow("free name") << "a.mp3" << QStringList{} << "a";
+        QTest::newRow("taken") << "a.mp3" << QStringList{"a.mp3"} << "a (2)";
+        QTest::newRow("taken twice") << "a.mp3" << QStringList{"a.mp3", "a (2).mp3"} << "a (3)";
+        QTest::newRow("a folder of that name") << "a.mp3" << QStringList{"a.mp3/inside"} << "a (2)";
+        QTest::newRow("only a sidecar's name taken")
+            << "a.mp3" << QStringList{"a.prl", "a (2).fofk"} << "a (3)";
         QTest::newRow("no extension") << "track" << QStringList{"track"} << "track (2)";
         QTest::newRow("dots in the name")
-            << "unit 1.2.wav" << QStringList{"unit 1.2.wav"} << "unit 1.2 (2).wav";
+            << "unit 1.2.wav" << QStringList{"unit 1.2.wav"} << "unit 1.2 (2)";
     }
+    // The medium and its sidecars arrive together under one free name.
     void aMoveNeverReplacesAFile() {
         QFETCH(QString, name);
         QFETCH(QStringList, alreadyThere);
         QFETCH(QString, movedAs);
         const QString source = Media(name);
+        const QString base = QFileInfo(name).completeBaseName();
+        const QString extension = name.contains(u'.') ? u'.' + QFileInfo(name).suffix() : QString();
         WriteBytes(source, "the learner's file");
+        WriteBytes(Media(base + ".fofk"), "answer");
+        WriteBytes(Media(base + ".prl"), "ranges");
+        m_files->InstallScanResult(Media({}), {source, Media("other.mp3")});
         QVERIFY(QDir().mkpath(Moved({})));
         for (const QString& other : alreadyThere)
             WriteBytes(Moved(other), "another file");
 
-        QCOMPARE(MoveFileNoReplace(source, Moved({}).chopped(1)), Moved(movedAs));
+        QVERIFY(MoveFileAway(*m_files, source, Moved({}).chopped(1), m_frame.get()));
         QVERIFY(!QFile::exists(source));
-        QCOMPARE(ReadBytes(Moved(movedAs)), QByteArray("the learner's file"));
+        QCOMPARE(ReadBytes(Moved(movedAs + extension)), QByteArray("the learner's file"));
+        QCOMPARE(ReadBytes(Moved(movedAs + ".fofk")), QByteArray("answer"));
+        QCOMPARE(ReadBytes(Moved(movedAs + ".prl")), QByteArray("ranges"));
         for (const QString& other : alreadyThere)
             QCOMPARE(ReadBytes(Moved(other)), QByteArray("another file"));
     }
@@ -160,8 +169,9 @@ class TestFileList : public QObject {
         WriteBytes(Media("a.mp3"), sound);
         WriteBytes(elsewhere.filePath("a.mp3"), "another file");
 
-        QCOMPARE(MoveFileNoReplace(Media("a.mp3"), elsewhere.path()),
-                 elsewhere.filePath("a (2).mp3"));
+        const std::optional<QString> target = FreeTargetIn(elsewhere.path(), "a.mp3");
+        QCOMPARE(target, elsewhere.filePath("a (2).mp3"));
+        QVERIFY(MoveFileTo(Media("a.mp3"), *target));
         QVERIFY(!QFile::exists(Media("a.mp3")));
         QCOMPARE(ReadBytes(elsewhere.filePath("a (2).mp3")), sound);
         QCOMPARE(ReadBytes(elsewhere.filePath("a.mp3")), QByteArray("another file"));
@@ -176,9 +186,12 @@ class TestFileList : public QObject {
     void aFailedMoveLosesNothing() {
         QFETCH(QString, moveFolder);
         MakeLesson();
+        m_files->SetCurrentFile(Media("c.mp3"));
         const QStringList before = m_files->Files();
         QVERIFY(!MoveFileAway(*m_files, Media("c.mp3"), m_world->Path(moveFolder), m_frame.get()));
         QCOMPARE(m_files->Files(), before);
+        // Found out before the next file was opened: playback was left alone.
+        QVERIFY(m_frame->requests.isEmpty());
         for (const char* name : {"c.mp3", "c.fofk", "c.prl", "b.mp3"})
             QVERIFY2(QFile::exists(Media(name)), name);
         QVERIFY(QDir(Media({})).entryList(QDir::Files).size() == 9);
@@ -199,6 +212,8 @@ class TestFileList : public QObject {
         QVERIFY(QFile::exists(Moved("a.mp3")));
         QVERIFY(!QFile::exists(Media("a.fofk")));
         QVERIFY(!QFile::exists(Media("a.prl")));
+        QCOMPARE(ReadBytes(Moved("a.fofk")), QByteArray("answer"));
+        QCOMPARE(ReadBytes(Moved("a.prl")), QByteArray("ranges"));
         QVERIFY(QFile::exists(Media("b.fofk")));
 
         // The current file: the next one is opened before it moves.
@@ -216,7 +231,9 @@ class TestFileList : public QObject {
         QVERIFY(m_files->Files().isEmpty());
         QCOMPARE(m_files->CurrentFile(), Media("c.mp3"));
         QCOMPARE(SendGetPath(m_files.get(), WM_APP_GET_CURRENT_FILE), std::nullopt);
-        QCOMPARE(QDir(moveFolder).entryList(QDir::Files), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+        QCOMPARE(QDir(moveFolder).entryList(QDir::Files),
+                 (QStringList{"a.fofk", "a.mp3", "a.prl", "b.fofk", "b.mp3", "b.prl", "c.fofk",
+                              "c.mp3", "c.prl"}));
     }
 
     void thePaneHighlightsAndActivates() {

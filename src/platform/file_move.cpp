@@ -82,25 +82,22 @@ QString NumberedFileName(const QString& fileName, int attempt) {
     return QStringLiteral("%1 (%2)%3").arg(base).arg(attempt).arg(extension);
 }
 
-std::optional<QString> MoveFileNoReplace(const QString& path, const QString& folder) {
-    const QFileInfo original(path);
+bool MoveFileTo(const QString& path, const QString& target) {
+    if (!QFileInfo(path).isFile()) return false;
+    const Outcome outcome = RenameNoReplace(path, target);
+    if (outcome == Outcome::OtherFileSystem) return CopyThenRemove(path, target) == Outcome::Moved;
+    return outcome == Outcome::Moved;
+}
+
+std::optional<QString> FreeTargetIn(const QString& folder, const QString& fileName,
+                                    const std::function<bool(const QString&)>& alsoFree) {
     const QFileInfo destination(folder);
-    // A file moved into its own folder would only be renamed.
-    if (!original.isFile() || !destination.isDir() ||
-        destination.canonicalFilePath() == original.canonicalPath()) {
-        return std::nullopt;
-    }
-    bool otherFileSystem = false;
+    if (!destination.isDir() || !destination.isWritable()) return std::nullopt;
     for (int attempt = 1; attempt <= kLastAttempt; ++attempt) {
-        const QString target = folder + u'/' + NumberedFileName(original.fileName(), attempt);
-        Outcome outcome =
-            otherFileSystem ? CopyThenRemove(path, target) : RenameNoReplace(path, target);
-        if (outcome == Outcome::OtherFileSystem) {
-            otherFileSystem = true;
-            outcome = CopyThenRemove(path, target);
-        }
-        if (outcome == Outcome::Moved) return target;
-        if (outcome == Outcome::Failed) return std::nullopt;
+        const QString target = folder + u'/' + NumberedFileName(fileName, attempt);
+        // A dangling link is a name taken too.
+        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) continue;
+        if (!alsoFree || alsoFree(target)) return target;
     }
     return std::nullopt;
 }
