@@ -243,6 +243,12 @@ class TestChildView : public QObject {
         QCOMPARE(m_frame->sent.size(), 2);
         QCOMPARE(m_frame->sent[0].message, WM_APP_SKIP_BACK);
         QCOMPARE(m_frame->sent[1].message, WM_APP_SKIP_FORWARD);
+        // Without named ranges the play range stays as the learner set it.
+        QVERIFY(rangeList.sent.isEmpty());
+
+        SendAppMessage(m_view, WM_APP_RANGE_INDICATOR, 1);
+        for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down})
+            QTest::keyClick(m_view, key);
         QCOMPARE(rangeList.sent.size(), 2);
         QCOMPARE(rangeList.sent[0].message, WM_APP_PREVIOUS_RANGE);
         QCOMPARE(rangeList.sent[1].message, WM_APP_NEXT_RANGE);

@@ -97,6 +97,24 @@ class TestMainFrame : public QObject {
         }
     }
 
+    void theEditorWaitsForAMarkerDragToEnd() {
+        m_frame->OpenPath(m_clip, std::nullopt);
+        CChildView* view = m_frame->MainView();
+        const QPoint endMarker(view->Bar().MarkerLeft(DragMarker::End) + 35, 140);
+        QTest::mousePress(view, Qt::LeftButton, {}, endMarker);
+        QVERIFY(view->IsDragging() != DragMarker::None);
+        m_frame->OnCommand(Command::kEditModelAnswer);
+        QVERIFY(!m_frame->Dictation().IsEditorOpen());
+        QTest::mouseRelease(view, Qt::LeftButton, {}, endMarker);
+
+        m_frame->OnCommand(Command::kEditModelAnswer);
+        QVERIFY(m_frame->Dictation().IsEditorOpen());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<CModelAnswerEditor*>(window)) window->close();
+        }
+        QTRY_VERIFY(!m_frame->Dictation().IsEditorOpen());
+    }
+
     void commandsNeedAnOpenMediumWhicheverWayTheyCome() {
         QVERIFY(!m_frame->Commands().IsEnabled(Command::kBackToRangeStart));
         QVERIFY(!m_frame->OnCommand(Command::kBackToRangeStart));

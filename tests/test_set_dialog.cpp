@@ -447,8 +447,9 @@ class TestSetDialog : public QObject {
     }
 
     // The preview is the three lines in the face; a face that is not
-    // installed shows the background alone.
-    void previewShowsTheFaceOrNothing() {
+    // installed ("Comic Sans MS" on most Linux desktops) is drawn in the face
+    // that the dictation view puts in its place.
+    void previewShowsTheFaceOrItsSubstitute() {
         const QString preview = PreviewText();
         QCOMPARE(preview.size(), 118);
         const QStringList lines = preview.split(u'\n');
@@ -469,12 +470,11 @@ class TestSetDialog : public QObject {
             }
             return true;
         };
-        draft.fontName = installed.first();
-        DrawPreviewPicture(picture, draft, true);
-        QVERIFY(!onlyBackground());
-        draft.fontName = QStringLiteral("Missing Face");
-        DrawPreviewPicture(picture, draft, false);
-        QVERIFY(onlyBackground());
+        for (const QString& face : {installed.first(), QStringLiteral("Missing Face")}) {
+            draft.fontName = face;
+            DrawPreviewPicture(picture, draft);
+            QVERIFY2(!onlyBackground(), qPrintable(face));
+        }
     }
 };
 

@@ -280,8 +280,7 @@ void CSetDialog::RedrawColourSample() {
 }
 
 void CSetDialog::RedrawPreview() {
-    DrawPreviewPicture(m_previewPicture, m_draft,
-                       m_fontFamilies.contains(m_draft.fontName, Qt::CaseInsensitive));
+    DrawPreviewPicture(m_previewPicture, m_draft);
     m_previewBox->Show(m_previewPicture);
 }
 

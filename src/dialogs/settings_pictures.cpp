@@ -59,9 +59,8 @@ QImage DrawColourSamplePicture(QColor text, QColor back, QColor face) {
     return picture;
 }
 
-void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft, bool faceInstalled) {
+void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft) {
     picture.fill(draft.backColour);
-    if (!faceInstalled) return;
     QPainter painter(&picture);
     painter.setFont(QFont(draft.fontName, draft.fontSize, QFont::Bold));
     painter.setPen(draft.textColour);

@@ -18,6 +18,6 @@ QImage DrawColourSamplePicture(QColor text, QColor back, QColor face);
 
 // Fills the preview with the background colour and writes the preview text
 // from its top-left corner, bold, in the draft's face, size and text colour.
-// A face that is not installed leaves the background alone, so the learner
-// sees that the face cannot be drawn.
-void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft, bool faceInstalled);
+// A face that is not installed is replaced as the dictation view replaces it,
+// so the preview shows what the learner will see.
+void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft);

@@ -119,8 +119,10 @@ void CChildView::OnMediaOpened(MediaTime duration, bool hasRanges,
     m_bar.Open(duration);
     m_rangeListPresent = hasRanges;
     m_modelAnswer = std::move(modelAnswer);
-    // The first tick places the markers; the indicators show now.
+    // The first tick places the markers and draws the readout, even when the
+    // new medium is as long as the last one; the indicators show now.
     m_barStale = true;
+    m_timeStale = true;
     update(PositionBar::kModelAnswerIndicator);
     update(PositionBar::kRangeListIndicator);
 }
@@ -354,7 +356,8 @@ void CChildView::SendFraction(AppMessage message) {
 
 // Characters go to the dictation; Backspace erases; Page keys scroll or
 // change the file; Left / Right skip and Up / Down step through the named
-// ranges, not while a marker is dragged.
+// ranges, not while a marker is dragged. Without named ranges Up / Down do
+// nothing: the range list would make "None", the whole file, the play range.
 void CChildView::keyPressEvent(QKeyEvent* event) {
     // The key of a command that is disabled now is still that command's key:
     // Ctrl+T without a model answer must not type a "t".
@@ -387,10 +390,10 @@ void CChildView::keyPressEvent(QKeyEvent* event) {
         send(m_frame, WM_APP_SKIP_FORWARD);
         return;
     case Vk::kUp:
-        send(m_rangeList, WM_APP_PREVIOUS_RANGE);
+        if (m_rangeListPresent) send(m_rangeList, WM_APP_PREVIOUS_RANGE);
         return;
     case Vk::kDown:
-        send(m_rangeList, WM_APP_NEXT_RANGE);
+        if (m_rangeListPresent) send(m_rangeList, WM_APP_NEXT_RANGE);
         return;
     default:
         QWidget::keyPressEvent(event);
