@@ -510,7 +510,8 @@ class TestRangeList : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<qsizetype>("records");
         QTest::addColumn<QString>("message");
-        constexpr qsizetype kBytes = 50 * 1024 * 1024;
+        // Nearly the largest list file that is read: the last line stays below it.
+        constexpr qsizetype kBytes = kLargestListFileBytes - 4096;
         QString lines;
         lines.reserve(kBytes / 2 + 64);
         qsizetype count = 0;

@@ -7,7 +7,7 @@
 
 std::optional<QString> ReadModelAnswerFile(const QString& path) {
     if (!QFileInfo::exists(path)) return std::nullopt;
-    const Utf16Text file = ReadUtf16File(path);
+    const Utf16Text file = ReadUtf16File(path, kLargestModelAnswerFileBytes);
     if (file.failure) {
         ReportFileFailure(*file.failure, path);
         return std::nullopt;

@@ -7,10 +7,15 @@
 #include <optional>
 
 inline constexpr qsizetype kLongestModelAnswer = 2000;
+// The largest file that is read. A model answer holds 2000 code units, 4002
+// bytes with the mark, but a text editor may have saved a longer text, of
+// which the first 2000 are used. A megabyte is the transcript of hours of
+// speech; a larger file is not a model answer.
+inline constexpr qint64 kLargestModelAnswerFileBytes = 1024 * 1024;
 
 // The model answer at `path`: nothing when there is no file, or when it could
 // not be read (the failure has been reported). Only its first 2000 code units
-// are used.
+// are used. A FIFO or a larger file is refused unread as a malformed file.
 std::optional<QString> ReadModelAnswerFile(const QString& path);
 // Writes the whole file; a failure is reported and gives false.
 bool WriteModelAnswerFile(const QString& path, const QString& text);

@@ -6,23 +6,80 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 constexpr char kByteOrderMark[] = {'\xFF', '\xFE'};
 
-// Copies the file at `path`, as it is, to "<path>.bak"; reports a failure.
+struct FileBytes {
+    QByteArray bytes;
+    std::optional<FileFailure> failure;
+};
+
+// Closes a file descriptor when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Fd() const { return m_fd; }
+
+  private:
+    int m_fd;
+};
+
+// Reads the whole file at `path` when it is a regular file of at most
+// `largestBytes`. It is opened without blocking (a FIFO opened for reading
+// waits for a writer) and looked at once open, so that what is read is what
+// was looked at, even when the name is given to something else meanwhile.
+FileBytes ReadRegularFile(const QString& path, qint64 largestBytes) {
+    const Descriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (file.Fd() < 0) return {{}, FileFailure::Open};
+    struct stat info {};
+    if (::fstat(file.Fd(), &info) != 0) return {{}, FileFailure::Read};
+    // A folder cannot be read as a file, as on every system.
+    if (S_ISDIR(info.st_mode)) return {{}, FileFailure::Open};
+    if (!S_ISREG(info.st_mode) || info.st_size > largestBytes) return {{}, FileFailure::Malformed};
+    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::read(file.Fd(), bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return {{}, FileFailure::Read};
+        if (read == 0) break; // it has grown shorter since it was looked at
+        got += read;
+    }
+    bytes.truncate(got);
+    return {bytes, std::nullopt};
+}
+
+// Keeps the file at `path`, as it is, as "<path>.bak"; reports a failure. One
+// that is too large to be a list, or not a file at all, was never read: it is
+// moved there whole instead of being read to be copied.
 bool KeepBackup(const QString& path) {
-    QFile old(path);
-    if (!old.open(QIODevice::ReadOnly)) {
-        ReportFileFailure(FileFailure::Open, path);
-        return false;
-    }
-    const QByteArray bytes = old.readAll();
-    if (old.error() != QFileDevice::NoError) {
-        ReportFileFailure(FileFailure::Read, path);
-        return false;
-    }
     const QString backup = path + QStringLiteral(".bak");
-    if (const auto failure = WriteWholeFile(backup, bytes)) {
+    const FileBytes old = ReadRegularFile(path, kLargestListFileBytes);
+    if (old.failure == FileFailure::Malformed) {
+        if (std::rename(QFile::encodeName(path).constData(),
+                        QFile::encodeName(backup).constData()) == 0) {
+            return true;
+        }
+        ReportFileFailure(FileFailure::Create, backup);
+        return false;
+    }
+    if (old.failure) {
+        ReportFileFailure(*old.failure, path);
+        return false;
+    }
+    if (const auto failure = WriteWholeFile(backup, old.bytes)) {
         ReportFileFailure(*failure, backup);
         return false;
     }
@@ -60,6 +117,9 @@ void ReportFileFailure(FileFailure failure, const QString& path) {
     case FileFailure::Write:
         ShowError(QStringLiteral("ファイル書き込み失敗"));
         return;
+    case FileFailure::Malformed:
+        ReportMalformedFile();
+        return;
     }
 }
 
@@ -67,11 +127,10 @@ void ReportMalformedFile(const QString& suffix) {
     ShowError(QStringLiteral("ファイルが異常です") + suffix);
 }
 
-Utf16Text ReadUtf16File(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, FileFailure::Open};
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return {{}, FileFailure::Read};
+Utf16Text ReadUtf16File(const QString& path, qint64 largestBytes) {
+    const FileBytes file = ReadRegularFile(path, largestBytes);
+    if (file.failure) return {{}, file.failure};
+    const QByteArray& bytes = file.bytes;
     qsizetype start = 0;
     if (bytes.size() >= 2 && bytes[0] == kByteOrderMark[0] && bytes[1] == kByteOrderMark[1])
         start = 2;

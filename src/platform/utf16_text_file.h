@@ -10,7 +10,16 @@
 
 #include <optional>
 
-enum class FileFailure { Open, Read, Close, Create, Write };
+enum class FileFailure {
+    Open,
+    Read,
+    Close,
+    Create,
+    Write,
+    // Not a regular file (a FIFO, a device), or larger than its format holds:
+    // not one of the program's files. Reported as a malformed file, and never read.
+    Malformed,
+};
 
 // Shows the program's message for a file failure (caption "err").
 void ReportFileFailure(FileFailure failure, const QString& path);
@@ -26,8 +35,16 @@ struct Utf16Text {
     std::optional<FileFailure> failure; // set when the file could not be read
 };
 
-// Reads the whole file.
-Utf16Text ReadUtf16File(const QString& path);
+// The largest list file that is read (favorites, valid extensions, ranges).
+// A list that a learner keeps stays far below it: tens of thousands of
+// ranges or favorites in the program's own form. A larger file is not a
+// list of ours, and loading it would take a long time and fill the panes
+// with more rows than anyone can use.
+inline constexpr qint64 kLargestListFileBytes = 8 * 1024 * 1024;
+
+// Reads the whole file, when it is a regular file of at most `largestBytes`;
+// anything else is refused unread, without waiting (FileFailure::Malformed).
+Utf16Text ReadUtf16File(const QString& path, qint64 largestBytes = kLargestListFileBytes);
 
 // The text of a file ends at its first U+0000. A file with anything after
 // that did not load whole: what follows is not read, and writing the list
@@ -73,6 +90,7 @@ struct ListFileReading {
 // - it did not, and `text` is the list as read (the learner changed nothing):
 //   left alone, byte for byte, so that it is reported again when next read;
 // - it did not, and the list changed: the old file is first kept beside it as
-//   "<path>.bak", replacing an older one, and only then is it written.
+//   "<path>.bak", replacing an older one, and only then is it written (one
+//   that was never read, too large or not a file, is moved there whole).
 // Failures are reported. True when `path` now holds `text`.
 bool WriteBackListFile(const QString& path, const QString& text, const ListFileReading& reading);
