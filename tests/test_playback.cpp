@@ -143,12 +143,16 @@ class TestPlayback : public QObject {
         QCOMPARE(m_windows->opened, 1);
         QTRY_VERIFY(!m_windows->positions.isEmpty() && m_windows->positions.last() > kSecond / 2);
 
+        QCOMPARE(Player().MediaPath(), m_long);
+
         QVERIFY(Player().OpenMedia(m_short)); // the old medium is closed with a reset first
         QCOMPARE(m_windows->closes, QList<bool>{true});
         QCOMPARE(Controller().RangeEnd(), Player().Duration());
+        QCOMPARE(Player().MediaPath(), m_short);
         Player().CloseMedia(false);
         QCOMPARE(m_windows->closes, (QList<bool>{true, false}));
         QVERIFY(!Player().IsOpen());
+        QVERIFY(Player().MediaPath().isEmpty());
     }
 
     void oneWayStopsAtTheRangeEnd() {
@@ -412,6 +416,7 @@ class TestPlayback : public QObject {
         WriteBytes(path, bytes);
         QVERIFY(!Player().OpenMedia(path));
         QVERIFY(!Player().IsOpen());
+        QVERIFY(Player().MediaPath().isEmpty()); // neither the old medium's nor the refused one's
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, message.contains(u'%') ? message.arg(path) : message);

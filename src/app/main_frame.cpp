@@ -37,7 +37,6 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("タルヴァン");
 constexpr int kProgramIcon = 128;
 constexpr QSize kFrameSize(900, 600);
 constexpr QSize kPaneSize(200, 200);
@@ -50,15 +49,14 @@ CMainFrame::CMainFrame()
       m_view(new CChildView(m_dictation, this)), m_videoView(new CVideoView),
       m_autoHide(new AutoHidePanes(*this, m_view)), m_paneExtents(new PaneExtents(*this)),
       m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
-      m_favoritePane(new CFavorite(DataFolderPath())), m_looks(ReadSetting(Setting::kLooks)),
-      m_deleteAllowed(IsOne(Setting::kDeleteAllowed)) {
+      m_favoritePane(new CFavorite(DataFolderPath())) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(kTitle);
+    setWindowTitle(m_title.For({}));
     setWindowIcon(AppIcon(kProgramIcon));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(kFrameSize);
-    SetVisualStyle(m_looks);
+    SetVisualStyle(ReadSetting(Setting::kLooks));
 
     m_view->setObjectName(QStringLiteral("MainView"));
     m_view->SetFrameReceiver(this);
@@ -73,7 +71,6 @@ CMainFrame::CMainFrame()
     // The slider's position: the stored "f-vol" held in 0..50.
     m_playback->Player().SetFileVolumeAttenuation(
         MediaPlayer::kLongestAttenuation - m_sliders->Sliders().Position(Slider::FileVolume));
-    m_titleShowsFileName = IsNotZero(Setting::kTitleCaption);
 
     BuildPanes();
     m_videoView->SetFrameSource([this] { return m_playback->Player().CurrentVideoFrame(); });
@@ -354,12 +351,6 @@ void CMainFrame::OpenDropped(const QList<QUrl>& urls) {
     OpenPath(urls.first().toLocalFile(), std::nullopt);
 }
 
-void CMainFrame::SetTitleFor(const QString& mediaPath) {
-    setWindowTitle(m_titleShowsFileName && !mediaPath.isEmpty()
-                       ? FileNameOf(mediaPath) + QStringLiteral(" - ") + kTitle
-                       : kTitle);
-}
-
 // The playback part's windows.
 
 bool CMainFrame::IsDragging() {
@@ -389,7 +380,7 @@ bool CMainFrame::HasValidExtension(const QString& path) {
 void CMainFrame::MediaOpened() {
     MediaPlayer& player = m_playback->Player();
     const OpeningCount::Stamp opening = player.Opening();
-    SetTitleFor(player.MediaPath());
+    setWindowTitle(m_title.For(player.MediaPath()));
     player.Graph().SetVideoFrameReceiver(m_videoView);
     m_fileListControl->EnsureCurrentFileVisible();
     // Either file may be malformed: its box lets the medium fail and close meanwhile.
@@ -408,7 +399,7 @@ void CMainFrame::MediaRenderFailed() {
 }
 
 void CMainFrame::MediaClosed(bool reset) {
-    if (m_titleShowsFileName) setWindowTitle(kTitle);
+    setWindowTitle(m_title.For({}));
     m_dictation.OnMediaClosed();
     if (reset) {
         m_view->OnMediaClosed();

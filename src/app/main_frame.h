@@ -4,6 +4,7 @@
 // and runs every command through its command table.
 
 #include "answers/dictation_session.h"
+#include "playback/media_title.h"
 #include "playback/playback.h"
 
 #include <QMainWindow>
@@ -86,7 +87,6 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     // Gives the focus to a widget of the frame or of a floating pane, activating its window.
     static void FocusWithin(QWidget* widget, Qt::FocusReason reason);
     void RefreshLockIndicators(quint32 nativeModifiers);
-    void SetTitleFor(const QString& mediaPath);
     void RunSettings();
     bool IsOpen() const;
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
@@ -120,7 +120,5 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;
     QLabel* m_numLock = nullptr;
-    int m_looks;
-    bool m_deleteAllowed;
-    bool m_titleShowsFileName = false;
+    MediaTitle m_title;
 };

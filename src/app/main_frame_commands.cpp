@@ -134,7 +134,7 @@ void CMainFrame::BuildCommands() {
         {kVersion, QStringLiteral("バージョン情報"), {}, [this] { ShowVersionDialog(this); }},
         {kDeleteFile, QString(), key(Qt::Key_Delete),
          [this] {
-             if (m_deleteAllowed && IsOpen()) m_fileListControl->DeleteCurrentFile();
+             if (IsOpen()) m_fileListControl->DeleteCurrentFile();
          }},
     };
     for (const CommandSpec& spec : specs)
@@ -147,12 +147,13 @@ void CMainFrame::BuildCommands() {
     auto* styles = new QActionGroup(this);
     // 111-113 are commands without a menu item; a posted one works all the same.
     for (int style = kStyleFirst; style <= kStyleLast; ++style) {
-        QAction* action = m_commands->Add({style,
-                                           VisualStyleName(style),
-                                           {},
-                                           [this, style] { SetVisualStyle(style); },
-                                           {},
-                                           [this, style] { return m_looks == style; }});
+        QAction* action =
+            m_commands->Add({style,
+                             VisualStyleName(style),
+                             {},
+                             [this, style] { SetVisualStyle(style); },
+                             {},
+                             [style] { return ReadSetting(Setting::kLooks) == style; }});
         styles->addAction(action);
     }
     addActions(m_commands->Actions());
@@ -256,8 +257,8 @@ void CMainFrame::BuildToolbar() {
 void CMainFrame::RunSettings() {
     const std::optional<SettingsDraft> settings = RunSettingsCommand(this, m_fileList);
     if (!settings) return;
-    m_titleShowsFileName = settings->titleCaption;
-    SetTitleFor(IsOpen() ? m_playback->Player().MediaPath() : QString());
+    m_title.SetShowsFileName(settings->titleCaption);
+    setWindowTitle(m_title.For(m_playback->Player().MediaPath()));
     m_view->ApplyDisplaySettings(settings->fontName, settings->fontSize, settings->backColour,
                                  settings->textColour, settings->effectSet);
     m_sliders->SetSpeedChangeEnabled(settings->speedChange);
@@ -287,7 +288,6 @@ void CMainFrame::OpenHelpDocument(const QString& fileName) {
 void CMainFrame::SetVisualStyle(int style) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ApplyVisualStyle(style);
-    m_looks = style;
     WriteSetting(Setting::kLooks, style);
     QApplication::restoreOverrideCursor();
 }

@@ -55,6 +55,7 @@ void CFileList::FocusCurrentFile(Qt::FocusReason reason) {
 }
 
 void CFileList::DeleteCurrentFile() {
+    if (!m_deleteAllowed) return;
     const int row = m_list->RowOf(m_files.CurrentFile());
     if (row >= 0) MoveAway(m_list->KeyAt(row));
 }

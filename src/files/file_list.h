@@ -23,7 +23,8 @@ class CFileList : public QWidget {
     void EnsureCurrentFileVisible();
     // Selects the current file's row and gives the list the focus.
     void FocusCurrentFile(Qt::FocusReason reason);
-    // The Delete key: moves the current file away, when it has a row.
+    // The Delete key: moves the current file away, when it has a row and
+    // delete is allowed ("delok").
     void DeleteCurrentFile();
 
   protected:
