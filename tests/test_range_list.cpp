@@ -1,6 +1,8 @@
 #include "base/messages.h"
 #include "files/sidecar_paths.h"
+#include "media_fixtures.h"
 #include "platform/utf16_text_file.h"
+#include "playback/playback.h"
 #include "ranges/range_list.h"
 #include "test_world.h"
 
@@ -63,6 +65,28 @@ class IndicatorView : public QObject {
 struct AskedName {
     QString caption;
     QString text;
+};
+
+// The windows around the playback part: nothing is dragged, no editor is
+// open, every file may be played, and the main view shows the play range.
+class ViewStandIn : public PlaybackHost {
+  public:
+    MediaTime shownStart = -1, shownEnd = -1;
+
+    bool IsDragging() override { return false; }
+    bool IsEditorOpen() override { return false; }
+    void UpdatePosition(MediaTime) override {}
+    void ShowRange(MediaTime start, MediaTime end) override {
+        shownStart = start;
+        shownEnd = end;
+    }
+    std::optional<QString> NextFile() override { return std::nullopt; }
+    std::optional<QString> PreviousFile() override { return std::nullopt; }
+    bool HasValidExtension(const QString&) override { return true; }
+    QWidget* MessageOwner() override { return nullptr; }
+    void MediaOpened() override {}
+    void MediaRenderFailed() override {}
+    void MediaClosed(bool) override {}
 };
 } // namespace
 
@@ -504,6 +528,45 @@ class TestRangeList : public QObject {
         m_list->DeleteRange(QStringLiteral("a"));
         QVERIFY(!QFileInfo::exists(RangeFile()));
         QCOMPARE(ReadBytes(RangeFile() + QStringLiteral(".bak")), original);
+    }
+
+    // A hand-edited file may hold any 64-bit times; the play range made of a
+    // record stays within the medium, so that no seek is asked for beyond it.
+    void aStoredRangeIsPlayedWithinTheMedium_data() {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<qint64>("playedStart"); // -1 stands for the duration
+        QTest::addColumn<qint64>("playedEnd");
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        const qint64 smallest = std::numeric_limits<qint64>::min();
+        QTest::newRow("inside") << qint64(1'000'000) << qint64(5'000'000) << qint64(1'000'000)
+                                << qint64(5'000'000);
+        QTest::newRow("beyond what nanoseconds hold")
+            << qint64(93'000'000'000'000'000) << largest << qint64(-1) << qint64(-1);
+        QTest::newRow("a through range before the start")
+            << qint64(-1) << qint64(5'000'000) << qint64(0) << qint64(5'000'000);
+        QTest::newRow("the extremes") << smallest << largest << qint64(0) << qint64(-1);
+    }
+    void aStoredRangeIsPlayedWithinTheMedium() {
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(qint64, playedStart);
+        QFETCH(qint64, playedEnd);
+        LoadText(Line(QStringLiteral("hand-edited"), start, end));
+        const rangelist stored = m_list->Records().front();
+        ViewStandIn view;
+        Playback playback(view, AudioOutput::Null);
+        QVERIFY(playback.Player().OpenMedia(MakeToneWav(m_world->Home(), "tone.wav", 1.0)));
+        const MediaTime duration = playback.Player().Duration();
+        QVERIFY(duration > 0);
+
+        playback.Controller().SetRange(stored.start, stored.end);
+        const RangeController& range = playback.Controller();
+        QCOMPARE(range.RangeStart(), playedStart < 0 ? duration : playedStart);
+        QCOMPARE(range.RangeEnd(), playedEnd < 0 ? duration : playedEnd);
+        QCOMPARE(view.shownStart, range.RangeStart());
+        QCOMPARE(view.shownEnd, range.RangeEnd());
+        QVERIFY(playback.Player().IsOpen());
     }
 
     void aLargeFile_data() {

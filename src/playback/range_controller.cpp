@@ -239,9 +239,15 @@ void RangeController::PlayFrom(MediaTime position) {
 
 void RangeController::SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end) {
     if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    // Stored ranges come from range files that may have been edited by hand:
+    // taken within the medium, no time reaches a seek that it cannot hold.
+    const MediaTime duration = std::max<MediaTime>(m_player.Duration(), 0);
+    const auto withinMedium = [duration](MediaTime time) {
+        return std::clamp<MediaTime>(time, 0, duration);
+    };
     const bool wholeMedium = !start && !end;
-    m_rangeStart = wholeMedium ? 0 : start.value_or(0);
-    m_rangeEnd = wholeMedium ? m_player.Duration() : end.value_or(0);
+    m_rangeStart = wholeMedium ? 0 : withinMedium(start.value_or(0));
+    m_rangeEnd = wholeMedium ? duration : withinMedium(end.value_or(0));
     RangeChanged();
     PlayRangeFromStart();
 }

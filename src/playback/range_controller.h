@@ -73,7 +73,7 @@ class RangeController {
     void SeekToFraction(double fraction);
     void SkipBack();
     void SkipForward();
-    // Both empty: the whole medium.
+    // Both empty: the whole medium. Times are taken within the medium.
     void SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end);
 
   private:
