@@ -30,6 +30,8 @@
 
 Q_DECLARE_METATYPE(FocusPlace)
 
+using namespace Qt::StringLiterals;
+
 class TestMainFrame : public QObject {
     Q_OBJECT
   private:
@@ -95,6 +97,33 @@ class TestMainFrame : public QObject {
             QCOMPARE(dock->windowTitle(), QString::fromLatin1(pane));
             QVERIFY(dock->isVisible());
         }
+    }
+
+    // A medium whose name takes the file system's 255 bytes has a model answer
+    // name one byte too long: the save fails, says which file, and the
+    // indicator does not claim a file that is not there.
+    void aModelAnswerThatCannotBeWrittenIsNotShownAsSaved() {
+        const QString longest = MakeToneWav(m_world->Path(QStringLiteral("long names")),
+                                            QString(251, u'a') + QStringLiteral(".wav"), 1.0);
+        QVERIFY(!longest.isEmpty());
+        m_frame->OpenPath(longest, std::nullopt);
+        m_world->TakeMessages();
+        m_frame->Dictation().PasteText(u"abc");
+        m_frame->OnCommand(Command::kSaveModelAnswer);
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("err"));
+        QVERIFY2(shown[0].text.contains(ModelAnswerPath(longest)), qPrintable(shown[0].text));
+        QVERIFY(!QFile::exists(ModelAnswerPath(longest)));
+        QCOMPARE(m_frame->MainView()->ModelAnswer(), std::nullopt);
+        QVERIFY(m_frame->Dictation().HasModelAnswer()); // test mode still uses it
+
+        const QString writable = m_world->Path(QStringLiteral("long names/short.wav"));
+        QVERIFY(QFile::copy(longest, writable));
+        m_frame->OpenPath(writable, std::nullopt);
+        m_frame->Dictation().PasteText(u"abc");
+        m_frame->OnCommand(Command::kSaveModelAnswer);
+        QCOMPARE(m_frame->MainView()->ModelAnswer(), std::optional<QString>(u"abc"_s));
     }
 
     void theEditorWaitsForAMarkerDragToEnd() {

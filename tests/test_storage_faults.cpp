@@ -266,9 +266,11 @@ class TestStorageFaults : public QObject {
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("err"));
-        QCOMPARE(shown[0].text, obstacle == Obstacle::FullDisk
-                                    ? QStringLiteral("ファイル書き込み失敗")
-                                    : QStringLiteral("ファイル作成失敗\n\n[%1]").arg(save.path));
+        // Either names the file that could not be written.
+        QCOMPARE(shown[0].text,
+                 (obstacle == Obstacle::FullDisk ? QStringLiteral("ファイル書き込み失敗\n\n[%1]")
+                                                 : QStringLiteral("ファイル作成失敗\n\n[%1]"))
+                     .arg(save.path));
         QCOMPARE(ReadBytes(save.path), oldBytes);
         QCOMPARE(FolderEntries(Folder()), oldEntries); // no half-written file left behind
         QVERIFY(save.changeInMemory());

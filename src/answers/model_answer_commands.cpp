@@ -38,9 +38,11 @@ bool SaveInputAsModelAnswer(DictationSession& session, const QString& path, bool
     }
     if (!stillOpen()) return false;
     if (!session.Typed().isEmpty()) {
-        // A failed write keeps the new text in memory: test mode uses it.
-        session.SetModelAnswer(session.Typed());
+        // Written first, so that whoever follows the model answer finds the
+        // file there; a failed write keeps the new text in memory all the
+        // same: test mode uses it.
         WriteModelAnswerFile(path, session.Typed());
+        session.SetModelAnswer(session.Typed());
         return true;
     }
     if (!AskYesNo(owner,

@@ -84,8 +84,12 @@ CMainFrame::CMainFrame()
         return AskText(m_rangePane, caption, text);
     });
     m_view->SetRangeListReceiver(m_rangePane);
-    connect(&m_dictation, &DictationSession::ModelAnswerChanged, this,
-            [this] { m_view->SetModelAnswer(m_dictation.ModelAnswer()); });
+    // The indicator says that the file is there: a model answer that could not
+    // be written is used by test mode but never shown as saved.
+    connect(&m_dictation, &DictationSession::ModelAnswerChanged, this, [this] {
+        const bool onDisk = QFileInfo(m_playback->Player().ModelAnswerPath()).isFile();
+        m_view->SetModelAnswer(onDisk ? m_dictation.ModelAnswer() : std::nullopt);
+    });
     // Copy needs something typed, test mode and loading need a model answer.
     connect(&m_dictation, &DictationSession::InputChanged, m_commands,
             &CommandTable::RequestRefresh);

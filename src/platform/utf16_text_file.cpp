@@ -106,16 +106,16 @@ void ReportFileFailure(FileFailure failure, const QString& path) {
         ShowError(QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(path));
         return;
     case FileFailure::Read:
-        ShowError(QStringLiteral("ファイル読み込み失敗"));
+        ShowError(QStringLiteral("ファイル読み込み失敗\n\n[%1]").arg(path));
         return;
     case FileFailure::Close:
-        ShowError(QStringLiteral("ファイルクローズ失敗"));
+        ShowError(QStringLiteral("ファイルクローズ失敗\n\n[%1]").arg(path));
         return;
     case FileFailure::Create:
         ShowError(QStringLiteral("ファイル作成失敗\n\n[%1]").arg(path));
         return;
     case FileFailure::Write:
-        ShowError(QStringLiteral("ファイル書き込み失敗"));
+        ShowError(QStringLiteral("ファイル書き込み失敗\n\n[%1]").arg(path));
         return;
     case FileFailure::Malformed:
         ReportMalformedFile();
