@@ -109,6 +109,27 @@ class TestSettings : public QObject {
         DeleteWorkspaceState(); // nothing left to delete is no error
     }
 
+    // A configuration folder that cannot be made, as a file stands at its
+    // place (root cannot make it either): the learner is told once a run,
+    // not at every write.
+    void aFailedWriteIsToldOnce() {
+        WriteSetting(Setting::kRepType, 0);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+        QVERIFY(QFile::remove(ConfigFile()));
+        QVERIFY(QDir(m_world->Path(QStringLiteral("config/kestova"))).removeRecursively());
+        WriteBytes(m_world->Path(QStringLiteral("config/kestova")), "x");
+
+        WriteSetting(Setting::kRepType, 2);
+        WriteSetting(Setting::kLastPath, QStringLiteral("/media"));
+        QCOMPARE(ReadSetting(Setting::kSkip), 3); // stores its default
+        WriteWorkspaceState(QStringLiteral("MainFrame"), QByteArray("layout"));
+        const QList<MessageRequest> shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("err"));
+        QCOMPARE(shown[0].text,
+                 QStringLiteral("設定ファイル書き込み失敗\n\n[%1]").arg(ConfigFile()));
+    }
+
     void nothingIsCached() {
         WriteSetting(Setting::kSkip, 3);
         Store(QStringLiteral("skip"), QStringLiteral("10")); // changed outside the program

@@ -1,5 +1,7 @@
 #include "platform/settings_store.h"
 
+#include "platform/message_box.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -12,6 +14,18 @@ QSettings OpenStore() {
     return QSettings(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/kestova/Talvane.conf"),
                      QSettings::IniFormat);
+}
+
+// Writes what was set and tells the learner when it could not be written:
+// once a run, as settings are written all the time and each later write fails
+// for the same reason (a configuration folder that cannot be made, a full disk).
+void Sync(QSettings& store) {
+    store.sync();
+    static bool told = false;
+    // A FormatError is about what was read; the write itself went through.
+    if (store.status() != QSettings::AccessError || told) return;
+    told = true;
+    ShowError(QStringLiteral("設定ファイル書き込み失敗\n\n[%1]").arg(store.fileName()));
 }
 
 // A stored number may have been written by hand, or as an unsigned 32-bit
@@ -55,7 +69,7 @@ QString ReadSetting(const QString& defaultText, SettingKind kind, const QString&
 void WriteSetting(const QString& text, SettingKind kind, const QString& name) {
     QSettings store = OpenStore();
     store.setValue(name, kind == SettingKind::Number ? QString::number(DecimalToInt(text)) : text);
-    store.sync();
+    Sync(store);
 }
 
 QByteArray ReadWorkspaceState(const QString& name) {
@@ -65,13 +79,13 @@ QByteArray ReadWorkspaceState(const QString& name) {
 void WriteWorkspaceState(const QString& name, const QByteArray& state) {
     QSettings store = OpenStore();
     store.setValue(QStringLiteral("Workspace/") + name, state);
-    store.sync();
+    Sync(store);
 }
 
 void DeleteWorkspaceState() {
     QSettings store = OpenStore();
     store.remove(QStringLiteral("Workspace"));
-    store.sync();
+    Sync(store);
 }
 #include "platform/settings_store.h"
 

@@ -2,7 +2,9 @@
 // The program's settings: named values in one INI file of the user's
 // configuration folder (~/.config/kestova/Talvane.conf). Values travel as text;
 // a number is a signed 32-bit value held as its decimal text. Nothing is
-// cached: every call reads or writes the file.
+// cached: every call reads or writes the file. The first write of a run that
+// cannot be stored is reported (caption "err"); the program goes on with what
+// it holds.
 
 #include "base/settings.h"
 
