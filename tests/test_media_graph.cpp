@@ -3,6 +3,7 @@
 
 #include "media_fixtures.h"
 #include "platform/media_graph.h"
+#include "platform/nanoseconds.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -259,6 +261,8 @@ class TestMediaGraph : public QObject {
 
   private slots:
     void initTestCase();
+    void nanosecondsSaturate_data();
+    void nanosecondsSaturate();
     void opensMedia_data();
     void opensMedia();
     void playsToTheStopPositionAndCompletes();
@@ -323,6 +327,31 @@ void TestMediaGraph::initTestCase() {
         QVERIFY(!MakeMedia(format.format, formats, QFileInfo(Clip(format, true)).fileName(), next)
                      .isEmpty());
     }
+}
+
+void TestMediaGraph::nanosecondsSaturate_data() {
+    QTest::addColumn<MediaTime>("time");
+    QTest::addColumn<qint64>("nanoseconds");
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    constexpr MediaTime kLargestExact = kMax / 100;
+    QTest::newRow("zero") << MediaTime{0} << qint64{0};
+    QTest::newRow("an hour") << 3600 * kSecond << qint64{3'600'000'000'000};
+    QTest::newRow("before the start") << MediaTime{-1} << qint64{-100};
+    QTest::newRow("largest exact") << kLargestExact << kLargestExact * 100;
+    QTest::newRow("one past it") << kLargestExact + 1 << kMax;
+    QTest::newRow("range start of a hand-edited file")
+        << MediaTime{100'000'000'000'000'000} << kMax;
+    QTest::newRow("largest media time") << kMax << kMax;
+    QTest::newRow("smallest exact") << -kLargestExact << -kLargestExact * 100;
+    QTest::newRow("one below it") << -kLargestExact - 1 << kMin;
+    QTest::newRow("smallest media time") << kMin << kMin;
+}
+
+void TestMediaGraph::nanosecondsSaturate() {
+    QFETCH(MediaTime, time);
+    QFETCH(qint64, nanoseconds);
+    QCOMPARE(ToNanoseconds(time), nanoseconds);
 }
 
 void TestMediaGraph::opensMedia_data() {

@@ -2,40 +2,38 @@
 //
 //   filesrc ! decodebin ─┬─ audio-filter (joiner ! audioconvert ! scaletempo ! audioconvert)
 //                        │      ! volume ! audio-sink (pulsesink, or fakesink sync=true)
-//                        └─ videoconvert ! appsink (BGRx, newest frame only)
+//                        └─ videoconvert ! appsink (BGRx, newest frame only; frame_slot.h)
 //
-// Media time is GStreamer's nanoseconds / 100. Stop pauses; Run plays on.
-// GStreamer's threads only append bus messages to the inbox and post the
+// Media time is GStreamer's nanoseconds / 100 (nanoseconds.h). Stop pauses; Run plays on.
+// GStreamer's threads only append bus messages to the inbox (bus_inbox.h) and post the
 // notification; the user-interface thread drains the inbox in GetEvent and
 // turns the messages into events, and performs the repeats there: a segment
 // seek makes the demuxer announce the end of the range ahead of the sink, so
 // the seek back to the range start is made while the sink still has audio to
 // play, and the next pass follows without a gap. A pass that is not continued
-// ends at the sinks themselves (see PassEnds); a pass that finds the data of
+// ends at the sinks themselves (see pass_ends.h); a pass that finds the data of
 // its range gone, or a seek that lands far past its target, ends playback with
 // an error (see EndedShort and StartedLate); MPEG program
 // streams get their stop from us rather than from their demuxer (see
-// StopAtDemuxer).
+// stop_at_demuxer.h).
 
 #include "platform/media_graph.h"
 
+#include "platform/bus_inbox.h"
+#include "platform/frame_slot.h"
 #include "platform/gst_audio_chain.h"
 #include "platform/gst_handles.h"
+#include "platform/nanoseconds.h"
+#include "platform/pass_ends.h"
+#include "platform/stop_at_demuxer.h"
 
-#include <gst/app/gstappsink.h>
 #include <gst/audio/streamvolume.h>
-#include <gst/video/video.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <mutex>
 
 namespace {
 
@@ -55,510 +53,10 @@ constexpr MediaTime kShortestTellingPass = 1'000'000;
 // subtitles nor a visualisation for audio-only files.
 constexpr guint kPlayFlags = (1u << 0) | (1u << 1) | (1u << 4);
 
-gint64 ToNanoseconds(MediaTime time) {
-    return time * 100;
-}
-MediaTime FromNanoseconds(gint64 nanoseconds) {
-    return nanoseconds / 100;
-}
-
-// What GStreamer's threads may touch: the bus messages we act on, queued for
-// the user-interface thread, and the receiver of the notification.
-//
-// Each message carries the number of flushes seen at the sinks before it was
-// posted. A flush reaches the sinks before the source starts on the new
-// segment, so an end of pass posted with an older number belongs to playback
-// that a seek has since replaced.
-struct Posted {
-    GstMessagePtr message;
-    quint64 flushes = 0;
-};
-
-class Inbox {
-  public:
-    void SetReceiver(QObject* receiver, AppMessage message, LPARAM instance) {
-        std::lock_guard lock(m_mutex);
-        m_receiver = receiver;
-        m_message = message;
-        m_instance = instance;
-    }
-
-    void Post(GstMessage* message) {
-        std::lock_guard lock(m_mutex);
-        m_messages.push_back({GstMessagePtr(gst_message_ref(message)), m_flushes});
-        m_arrived.notify_all();
-        if (m_receiver) {
-            PostAppMessage(m_receiver, m_message, 0, m_instance);
-        }
-    }
-
-    void Flushed() {
-        std::lock_guard lock(m_mutex);
-        ++m_flushes;
-    }
-
-    quint64 Flushes() {
-        std::lock_guard lock(m_mutex);
-        return m_flushes;
-    }
-
-    std::deque<Posted> Take() {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_messages, {});
-    }
-
-    // Waits, within the limit, for a message of one of the types, and takes it;
-    // the messages before it stay queued in their order.
-    GstMessagePtr TakeFirstOf(GstMessageType types, std::chrono::milliseconds limit) {
-        std::unique_lock lock(m_mutex);
-        GstMessagePtr found;
-        m_arrived.wait_for(lock, limit, [&] {
-            for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-                if (GST_MESSAGE_TYPE(it->message.get()) & types) {
-                    found = std::move(it->message);
-                    m_messages.erase(it);
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_arrived;
-    std::deque<Posted> m_messages;
-    quint64 m_flushes = 0;
-    QObject* m_receiver = nullptr;
-    AppMessage m_message = WM_APP_MEDIA_EVENT;
-    LPARAM m_instance = 0;
-};
-
-// Every message also stays on the bus, which the user-interface thread empties:
-// dropping them here instead leaves references to the pipeline behind.
-GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer inbox) {
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-    case GST_MESSAGE_SEGMENT_DONE:
-    case GST_MESSAGE_ERROR:
-    case GST_MESSAGE_ASYNC_DONE:
-        static_cast<Inbox*>(inbox)->Post(message);
-        break;
-    default:
-        break;
-    }
-    return GST_BUS_PASS;
-}
-
-GstPadProbeReturn OnSinkFlushed(GstPad*, GstPadProbeInfo* info, gpointer inbox) {
-    if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
-        static_cast<Inbox*>(inbox)->Flushed();
-    }
-    return GST_PAD_PROBE_OK;
-}
-
-void CountFlushes(GstElement* sink, Inbox& inbox) {
-    GstPadPtr pad(gst_element_get_static_pad(sink, "sink"));
-    if (pad)
-        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_FLUSH, OnSinkFlushed, &inbox,
-                          nullptr);
-}
-
 void EmptyBus(GstBus* bus) {
     while (GstMessage* message = gst_bus_pop(bus))
         gst_message_unref(message);
 }
-
-// The end of a pass as the sinks see it. The demuxer ends a segment seek with
-// SEGMENT_DONE twice: its message reaches us ahead of the sound, and its event
-// follows the last data of each stream down to the sink. A pass that is not
-// continued ends at the sinks: the event becomes EOS there, so the sinks play
-// out what they hold and the pipeline posts EOS.
-//
-// A stream can reach its sink before we have seen the message (one whose data
-// for the range ended early, as the picture of a program stream does). Its
-// sink then goes by whether the repeat is armed at that moment; when the
-// decision turns out otherwise, the caller has to start again with a flush.
-//
-// A sink that has had no data since the last flush when its stream ends the
-// pass (a stream with nothing inside the range) gets a GAP instead of the
-// event: otherwise it never prerolls, and after a flushing seek made while
-// playing, the whole pipeline would wait in PAUSED for it.
-class PassEnds {
-  public:
-    static constexpr int kSinks = 2;
-
-    void Watch(int sink, GstElement* element) {
-        GstPadPtr pad(gst_element_get_static_pad(element, "sink"));
-        if (!pad) return;
-        m_probes[sink] = {this, sink};
-        gst_pad_add_probe(pad.get(),
-                          static_cast<GstPadProbeType>(
-                              GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
-                              GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                          OnSinkData, &m_probes[sink], nullptr);
-    }
-
-    // For the sinks of the next file.
-    void Reset() {
-        std::lock_guard lock(m_mutex);
-        m_passes = 1;
-        m_ending = false;
-        m_joinable = true;
-        m_sinks = {};
-        m_demuxed = 0;
-        m_dataStart = kNoData;
-        m_dataEnd = -1;
-        m_passStart = 0;
-    }
-
-    void SetArmed(bool armed) {
-        std::lock_guard lock(m_mutex);
-        m_armed = armed;
-    }
-
-    // Whether a seek that does not flush can queue the next pass behind the
-    // current one (see StopAtDemuxer); when not, every pass ends at the sinks.
-    void SetJoinable(bool joinable) {
-        std::lock_guard lock(m_mutex);
-        m_joinable = joinable;
-    }
-
-    bool Joinable() {
-        std::lock_guard lock(m_mutex);
-        return m_joinable;
-    }
-
-    // Counts what leaves the demuxers and parsers: a pass during which nothing
-    // did has found nothing to play (the file has been cut short under it), and
-    // is not repeated. Such passes would otherwise follow one another at once,
-    // silent, for as long as the repeat is armed.
-    void CountDemuxed(GstElement* element) {
-        GstIterator* pads = gst_element_iterate_src_pads(element);
-        gst_iterator_foreach(
-            pads,
-            [](const GValue* pad, gpointer passEnds) {
-                static_cast<PassEnds*>(passEnds)->CountDemuxed(GST_PAD(g_value_get_object(pad)));
-            },
-            this);
-        gst_iterator_free(pads);
-        g_signal_connect(element, "pad-added", G_CALLBACK(OnPadAdded), this);
-    }
-
-    bool Ending() {
-        std::lock_guard lock(m_mutex);
-        return m_ending;
-    }
-
-    // The stream times at which the data of the current pass begins and ends; -1 for none.
-    gint64 DataStart() const {
-        const gint64 start = m_dataStart.load();
-        return start == kNoData ? -1 : start;
-    }
-    gint64 DataEnd() const { return m_dataEnd.load(); }
-
-    bool PassWasEmpty() {
-        std::lock_guard lock(m_mutex);
-        return m_demuxed.load() == m_passStart;
-    }
-
-    // Before a flushing seek: its first pass begins; `ending` when it is the last.
-    void Restart(bool ending) {
-        std::lock_guard lock(m_mutex);
-        m_passes = 1;
-        m_ending = ending;
-        m_passStart = m_demuxed.load();
-        m_dataStart = kNoData;
-        m_dataEnd = -1;
-    }
-
-    // Reserves one more pass for a seek that queues behind the current one;
-    // false when a sink has already ended the current pass.
-    bool Continue() {
-        std::lock_guard lock(m_mutex);
-        for (const Sink& sink : m_sinks) {
-            if (sink.ended) return false;
-        }
-        ++m_passes;
-        m_passStart = m_demuxed.load();
-        m_dataStart = kNoData;
-        m_dataEnd = -1;
-        return true;
-    }
-
-    // The current pass is the last; false when a sink has already let its end
-    // go by, waiting for a next pass.
-    bool End() {
-        std::lock_guard lock(m_mutex);
-        m_ending = true;
-        for (const Sink& sink : m_sinks) {
-            if (sink.passesDone >= m_passes && !sink.ended) return false;
-        }
-        return true;
-    }
-
-  private:
-    struct Sink {
-        int passesDone = 0;
-        bool fed = false;   // a buffer or gap since the last flush
-        bool ended = false; // EOS since the last flush
-        GstSegment segment{};
-    };
-    struct Probe {
-        PassEnds* owner = nullptr;
-        int sink = 0;
-    };
-
-    static void OnPadAdded(GstElement*, GstPad* pad, gpointer passEnds) {
-        static_cast<PassEnds*>(passEnds)->CountDemuxed(pad);
-    }
-
-    // Counts the buffers of the pad that fall inside its segment (a parser may
-    // hand on frames from before the start of a seek, which the decoder drops).
-    // Also lets only the first end of a segment through: a demuxer that runs
-    // out of data after it has ended one (the file was cut short) ends it again,
-    // and decodebin's queue takes a second end without a segment between for
-    // being full, and blocks the demuxer, and with it every seek, for good.
-    void CountDemuxed(GstPad* pad) {
-        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-        auto* stream = new DemuxedStream{this, {}, false};
-        gst_segment_init(&stream->segment, GST_FORMAT_UNDEFINED);
-        gst_pad_add_probe(pad,
-                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
-                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                                                       GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                          OnDemuxed, stream,
-                          [](gpointer data) { delete static_cast<DemuxedStream*>(data); });
-    }
-
-    // Touched only by the pad's streaming thread (a flush stops it first).
-    struct DemuxedStream {
-        PassEnds* owner;
-        GstSegment segment;
-        bool ended; // SEGMENT_DONE since the last segment
-    };
-
-    void Demuxed(const GstSegment& segment, GstBuffer* buffer) {
-        m_demuxed.fetch_add(1, std::memory_order_relaxed);
-        // Some streams stamp only a few frames with a presentation time.
-        const GstClockTime at =
-            GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer);
-        if (!GST_CLOCK_TIME_IS_VALID(at) || segment.format != GST_FORMAT_TIME) return;
-        const GstClockTime duration =
-            GST_BUFFER_DURATION_IS_VALID(buffer) ? GST_BUFFER_DURATION(buffer) : 0;
-        const auto start =
-            static_cast<gint64>(gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, at));
-        const auto end = static_cast<gint64>(
-            gst_segment_to_stream_time(&segment, GST_FORMAT_TIME, at + duration));
-        gint64 known = m_dataStart.load();
-        while (start >= 0 && start < known && !m_dataStart.compare_exchange_weak(known, start)) {
-        }
-        known = m_dataEnd.load();
-        while (end > known && !m_dataEnd.compare_exchange_weak(known, end)) {
-        }
-    }
-
-    static GstPadProbeReturn OnDemuxed(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        auto& stream = *static_cast<DemuxedStream*>(data);
-        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-            const GstClockTime pts = GST_BUFFER_PTS(buffer);
-            const bool inside =
-                stream.segment.format != GST_FORMAT_TIME || !GST_CLOCK_TIME_IS_VALID(pts) ||
-                gst_segment_clip(&stream.segment, GST_FORMAT_TIME, pts, pts + 1, nullptr, nullptr);
-            if (inside) stream.owner->Demuxed(stream.segment, buffer);
-            return GST_PAD_PROBE_OK;
-        }
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        switch (GST_EVENT_TYPE(event)) {
-        case GST_EVENT_SEGMENT:
-            gst_event_copy_segment(event, &stream.segment);
-            stream.ended = false;
-            break;
-        case GST_EVENT_FLUSH_STOP:
-            stream.ended = false;
-            break;
-        case GST_EVENT_SEGMENT_DONE:
-            if (stream.ended) return GST_PAD_PROBE_DROP;
-            stream.ended = true;
-            break;
-        default:
-            break;
-        }
-        return GST_PAD_PROBE_OK;
-    }
-
-    static GstPadProbeReturn OnSinkData(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        const auto* probe = static_cast<Probe*>(data);
-        return probe->owner->OnData(probe->sink, info);
-    }
-
-    GstPadProbeReturn OnData(int index, GstPadProbeInfo* info) {
-        std::lock_guard lock(m_mutex);
-        Sink& sink = m_sinks[index];
-        if (!(GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_BOTH)) {
-            sink.fed = true;
-            return GST_PAD_PROBE_OK;
-        }
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        switch (GST_EVENT_TYPE(event)) {
-        case GST_EVENT_FLUSH_STOP:
-            sink = Sink{};
-            break;
-        case GST_EVENT_SEGMENT:
-            gst_event_copy_segment(event, &sink.segment);
-            break;
-        case GST_EVENT_GAP:
-            sink.fed = true;
-            break;
-        case GST_EVENT_EOS:
-            sink.ended = true;
-            break;
-        case GST_EVENT_SEGMENT_DONE: {
-            GstEvent* replacement = nullptr;
-            if (++sink.passesDone >= m_passes && (m_ending || !m_armed || !m_joinable)) {
-                replacement = gst_event_new_eos();
-                sink.ended = true;
-            } else if (!sink.fed) {
-                replacement = gst_event_new_gap(sink.segment.start, GST_CLOCK_TIME_NONE);
-                sink.fed = true;
-            }
-            if (replacement) {
-                gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
-                gst_event_unref(event);
-                GST_PAD_PROBE_INFO_DATA(info) = replacement;
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        return GST_PAD_PROBE_OK;
-    }
-
-    std::mutex m_mutex;
-    int m_passes = 1;      // passes started since the last flushing seek
-    bool m_ending = false; // the current pass is the last
-    bool m_armed = false;
-    bool m_joinable = true;
-    static constexpr gint64 kNoData = G_MAXINT64;
-    std::atomic<quint64> m_demuxed{0};
-    std::atomic<gint64> m_dataStart{kNoData};
-    std::atomic<gint64> m_dataEnd{-1};
-    quint64 m_passStart = 0; // m_demuxed when the current pass began
-    std::array<Sink, kSinks> m_sinks;
-    std::array<Probe, kSinks> m_probes;
-};
-
-// MPEG program streams: mpegpsdemux of GStreamer 1.22 ends any seek that has a
-// stop after its first block of 32 KB (it compares the stop with a position it
-// has not read yet). Its seeks therefore go without a stop, and the stop is
-// applied where its streams leave it: the segments it sends carry the stop, and
-// a stream that reaches it answers EOS, so that the demuxer ends the segment
-// itself (with SEGMENT_DONE, or EOS) once all its streams are there.
-//
-// Its seeks that do not flush keep the data it has read ahead and its streams'
-// last answers, so every pass of a repeat starts with a flush instead.
-class StopAtDemuxer {
-  public:
-    static void AttachTo(GstElement* demuxer) {
-        g_signal_connect_data(
-            demuxer, "pad-added", G_CALLBACK(OnPadAdded), new StopAtDemuxer,
-            [](gpointer data, GClosure*) { delete static_cast<StopAtDemuxer*>(data); },
-            GConnectFlags{});
-    }
-
-  private:
-    struct Stream {
-        StopAtDemuxer* owner = nullptr;
-        GstSegment segment{};
-        bool atStop = false;
-    };
-
-    static void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
-        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
-        auto* stream = new Stream;
-        stream->owner = static_cast<StopAtDemuxer*>(data);
-        gst_segment_init(&stream->segment, GST_FORMAT_TIME);
-        gst_pad_add_probe(pad,
-                          static_cast<GstPadProbeType>(
-                              GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
-                              GST_PAD_PROBE_TYPE_EVENT_FLUSH | GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
-                          OnStreamData, stream,
-                          [](gpointer data) { delete static_cast<Stream*>(data); });
-    }
-
-    static GstPadProbeReturn OnStreamData(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        Stream& stream = *static_cast<Stream*>(data);
-        StopAtDemuxer& owner = *stream.owner;
-        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-            const GstClockTime stop = stream.segment.stop;
-            if (!stream.atStop && GST_CLOCK_TIME_IS_VALID(stop) &&
-                GST_BUFFER_PTS_IS_VALID(buffer) && GST_BUFFER_PTS(buffer) >= stop &&
-                stream.segment.rate > 0) {
-                stream.atStop = true;
-            }
-            if (!stream.atStop) return GST_PAD_PROBE_OK;
-            gst_buffer_unref(buffer);
-            GST_PAD_PROBE_INFO_DATA(info) = nullptr;
-            GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
-            return GST_PAD_PROBE_HANDLED;
-        }
-        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        switch (GST_EVENT_TYPE(event)) {
-        case GST_EVENT_SEEK: {
-            gdouble rate;
-            GstFormat format;
-            GstSeekFlags flags;
-            GstSeekType startType;
-            GstSeekType stopType;
-            gint64 start;
-            gint64 stop;
-            gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType,
-                                 &stop);
-            if (format != GST_FORMAT_TIME) break;
-            {
-                std::lock_guard lock(owner.m_mutex);
-                if (stopType == GST_SEEK_TYPE_SET) owner.m_stop = stop;
-            }
-            GstEvent* unbounded =
-                gst_event_new_seek(rate, format, flags, startType, start, GST_SEEK_TYPE_SET, -1);
-            gst_event_set_seqnum(unbounded, gst_event_get_seqnum(event));
-            gst_event_unref(event);
-            GST_PAD_PROBE_INFO_DATA(info) = unbounded;
-            break;
-        }
-        case GST_EVENT_FLUSH_STOP:
-            stream.atStop = false;
-            break;
-        case GST_EVENT_SEGMENT: {
-            gst_event_copy_segment(event, &stream.segment);
-            stream.atStop = false;
-            gint64 stop = -1;
-            {
-                std::lock_guard lock(owner.m_mutex);
-                stop = owner.m_stop;
-            }
-            if (stop < 0 || stream.segment.format != GST_FORMAT_TIME) break;
-            stream.segment.stop =
-                gst_segment_position_from_stream_time(&stream.segment, GST_FORMAT_TIME, stop);
-            GstEvent* bounded = gst_event_new_segment(&stream.segment);
-            gst_event_set_seqnum(bounded, gst_event_get_seqnum(event));
-            gst_event_unref(event);
-            GST_PAD_PROBE_INFO_DATA(info) = bounded;
-            break;
-        }
-        default:
-            break;
-        }
-        return GST_PAD_PROBE_OK;
-    }
-
-    std::mutex m_mutex;
-    gint64 m_stop = -1; // stream time of the last seek's stop
-};
 
 void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
     auto& passEnds = *static_cast<PassEnds*>(data);
@@ -571,114 +69,6 @@ void OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer data) {
         StopAtDemuxer::AttachTo(element);
         passEnds.SetJoinable(false);
     }
-}
-
-// The newest decoded picture, handed over by the video sink's thread.
-class FrameSlot {
-  public:
-    void SetReceiver(QObject* receiver) {
-        std::lock_guard lock(m_mutex);
-        m_receiver = receiver;
-    }
-
-    void Store(GstSample* sample) {
-        std::lock_guard lock(m_mutex);
-        m_sample.reset(sample);
-        if (m_receiver) QCoreApplication::postEvent(m_receiver, new QEvent(kVideoFrameReady));
-    }
-
-    void Clear() {
-        std::lock_guard lock(m_mutex);
-        m_sample.reset();
-        m_size = QSize(0, 0);
-    }
-
-    // The picture size of the caps that the sink has been given last.
-    void SetSize(QSize size) {
-        std::lock_guard lock(m_mutex);
-        m_size = size;
-    }
-
-    QSize Size() const {
-        std::lock_guard lock(m_mutex);
-        return m_size;
-    }
-
-    QImage Image() const {
-        std::lock_guard lock(m_mutex);
-        if (!m_sample) return {};
-        GstVideoInfo info;
-        if (!gst_video_info_from_caps(&info, gst_sample_get_caps(m_sample.get()))) return {};
-        GstVideoFrame frame;
-        if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(m_sample.get()),
-                                 GST_MAP_READ)) {
-            return {};
-        }
-        QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                     GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
-                     GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
-        QImage copy = image.copy();
-        gst_video_frame_unmap(&frame);
-        return copy;
-    }
-
-  private:
-    mutable std::mutex m_mutex;
-    GstSamplePtr m_sample;
-    QSize m_size{0, 0};
-    QObject* m_receiver = nullptr;
-};
-
-GstFlowReturn OnNewSample(GstAppSink* sink, gpointer slot) {
-    if (GstSample* sample = gst_app_sink_pull_sample(sink))
-        static_cast<FrameSlot*>(slot)->Store(sample);
-    return GST_FLOW_OK;
-}
-
-GstFlowReturn OnNewPreroll(GstAppSink* sink, gpointer slot) {
-    if (GstSample* sample = gst_app_sink_pull_preroll(sink))
-        static_cast<FrameSlot*>(slot)->Store(sample);
-    return GST_FLOW_OK;
-}
-
-GstElementPtr MakeVideoSink(FrameSlot& slot) {
-    GstElementPtr sink = MakeElement("appsink");
-    if (!sink) return {};
-    // QImage::Format_RGB32 is 0xffRRGGBB in native order.
-    GstCapsPtr caps(gst_caps_from_string(
-        Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "video/x-raw,format=BGRx" : "video/x-raw,format=xRGB"));
-    g_object_set(sink.get(), "caps", caps.get(), "max-buffers", 1u, "drop", TRUE, "sync", TRUE,
-                 "enable-last-sample", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = OnNewSample;
-    callbacks.new_preroll = OnNewPreroll;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, &slot, nullptr);
-    return sink;
-}
-
-QSize SizeOf(const GstCaps* caps) {
-    GstVideoInfo info;
-    if (!caps || !gst_video_info_from_caps(&info, caps)) return {0, 0};
-    return {GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)};
-}
-
-GstPadProbeReturn OnVideoCaps(GstPad*, GstPadProbeInfo* info, gpointer slot) {
-    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
-        GstCaps* caps = nullptr;
-        gst_event_parse_caps(event, &caps);
-        static_cast<FrameSlot*>(slot)->SetSize(SizeOf(caps));
-    }
-    return GST_PAD_PROBE_OK;
-}
-
-// The video sink's caps give the picture size, whenever they come: a sink can
-// preroll without them (on a GAP or an EOS of a stream that starts later).
-void WatchVideoCaps(GstElement* videoSink, FrameSlot& slot) {
-    GstPadPtr pad(gst_element_get_static_pad(videoSink, "sink"));
-    if (pad)
-        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnVideoCaps, &slot,
-                          nullptr);
 }
 
 // The picture size that the video stream declares, decoded or not: the first
@@ -775,7 +165,7 @@ struct MediaGraph::Impl : OpenFileState {
     bool Playing();
 
     AudioOutput m_output;
-    Inbox m_inbox;
+    BusInbox m_inbox;
     FrameSlot m_frames;
     PassEnds m_passEnds;
     GstElementPtr m_playbin;
@@ -808,8 +198,8 @@ bool MediaGraph::Impl::Render(const QString& path) {
     g_object_set(m_playbin.get(), "uri", uri.get(), "flags", kPlayFlags, "audio-sink",
                  m_audioSink.get(), "video-sink", m_videoSink.get(), nullptr);
     if (filter) g_object_set(m_playbin.get(), "audio-filter", filter.get(), nullptr);
-    CountFlushes(m_audioSink.get(), m_inbox);
-    CountFlushes(m_videoSink.get(), m_inbox);
+    m_inbox.CountFlushesAt(m_audioSink.get());
+    m_inbox.CountFlushesAt(m_videoSink.get());
     // The audio ends its passes where it enters the filter: the tempo filter
     // has to know that no pass follows to play out what it holds (see
     // MakeAudioFilter).
@@ -819,7 +209,7 @@ bool MediaGraph::Impl::Render(const QString& path) {
     g_signal_connect(m_playbin.get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded),
                      &m_passEnds);
     m_bus.reset(gst_element_get_bus(m_playbin.get()));
-    gst_bus_set_sync_handler(m_bus.get(), OnBusMessage, &m_inbox, nullptr);
+    m_inbox.Listen(m_bus.get());
 
     if (gst_element_set_state(m_playbin.get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
         Close();
@@ -854,7 +244,7 @@ bool MediaGraph::Impl::Render(const QString& path) {
 void MediaGraph::Impl::Close() {
     if (m_playbin) gst_element_set_state(m_playbin.get(), GST_STATE_NULL);
     if (m_bus) {
-        gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
+        BusInbox::StopListening(m_bus.get());
         EmptyBus(m_bus.get());
     }
     m_bus.reset();
@@ -980,7 +370,7 @@ void MediaGraph::Impl::AbortMissing(MediaTime from, MediaTime to) {
 
 void MediaGraph::Impl::Drain() {
     EmptyBus(m_bus.get());
-    for (Posted& posted : m_inbox.Take()) {
+    for (BusInbox::Posted& posted : m_inbox.Take()) {
         GstMessage* message = posted.message.get();
         const bool stale = posted.flushes < m_currentFlushes;
         switch (GST_MESSAGE_TYPE(message)) {
