@@ -188,6 +188,32 @@ class TestModelAnswerEditor : public QObject {
         QVERIFY(Questions().isEmpty());
     }
 
+    // A file longer than the editor shows (from another program) is kept whole
+    // as .bak before the first save, empty or not, and the learner is told once.
+    void aLongerFileIsKeptBeforeTheFirstSave_data() {
+        QTest::addColumn<QString>("firstSave");
+        QTest::newRow("text") << QStringLiteral("abc");
+        QTest::newRow("empty") << QString();
+    }
+    void aLongerFileIsKeptBeforeTheFirstSave() {
+        QFETCH(QString, firstSave);
+        const QByteArray longer = Utf16WithBom(QString(2500, u'x'));
+        WriteBytes(m_path, longer);
+        ModelAnswerEditing editing(m_path);
+        editing.TextChanged();
+        QVERIFY(editing.Save(firstSave));
+        const auto told = Questions();
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].text.contains(m_path + QStringLiteral(".bak")));
+        QCOMPARE(ReadBytes(m_path + QStringLiteral(".bak")), longer);
+
+        editing.TextChanged();
+        QVERIFY(editing.Save(QStringLiteral("abcd")));
+        QVERIFY(Questions().isEmpty());
+        QCOMPARE(ReadBytes(m_path + QStringLiteral(".bak")), longer);
+        QCOMPARE(ReadBytes(m_path), Utf16WithBom(QStringLiteral("abcd")));
+    }
+
     // A file that cannot be made is reported; the text still counts as saved.
     void failedWriteStillCountsAsSaved() {
         WriteBytes(m_world->Path(QStringLiteral("plain")), "not a folder");

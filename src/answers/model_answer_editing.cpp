@@ -4,6 +4,7 @@
 #include "base/command_ids.h"
 #include "base/messages.h"
 #include "platform/message_box.h"
+#include "platform/utf16_text_file.h"
 
 #include <cmath>
 
@@ -96,7 +97,22 @@ QString ModelAnswerEditing::Title() const {
     return m_modified ? kEditorTitle + QStringLiteral(" *") : kEditorTitle;
 }
 
+// The editor shows and saves 2000 code units at most: before the first save
+// over a longer file, the learner is told, and the whole file is kept aside.
+bool ModelAnswerEditing::KeepLongerFile() {
+    if (m_longerFileChecked) return true;
+    m_longerFileChecked = true;
+    if (!ModelAnswerFileIsLonger(m_path)) return true;
+    ShowMessage({.text = QStringLiteral("模範解答ファイルが2000文字を超えているため、保存すると"
+                                        "2001文字目以降は失われます。\n"
+                                        "元のファイルを次の名前で残します。\n\n[%1.bak]")
+                             .arg(m_path),
+                 .icon = MessageIcon::Information});
+    return KeepBackup(m_path);
+}
+
 bool ModelAnswerEditing::Save(const QString& boxText) {
+    if (!KeepLongerFile()) return false;
     m_savedText = SavedFormOf(boxText);
     m_saved = true;
     m_modified = false;

@@ -62,7 +62,9 @@ class ModelAnswerEditing {
     QString Title() const;
 
     // Keeps the saved form of the box's text and writes it; an empty text is
-    // kept but not written. The text counts as saved even when writing fails
+    // kept but not written. Before the first save over a file longer than the
+    // editor shows, the learner is told and the file kept as "<path>.bak"; a
+    // backup that fails saves nothing. The text counts as saved even when writing fails
     // (the failure has been reported): the frame then uses it all the same.
     // False when writing failed.
     bool Save(const QString& boxText);
@@ -78,7 +80,10 @@ class ModelAnswerEditing {
     void ReportClosed(QObject* frame) const;
 
   private:
+    bool KeepLongerFile();
+
     QString m_path;
+    bool m_longerFileChecked = false;
     bool m_modified = false;
     bool m_saved = false;
     QString m_savedText;

@@ -15,6 +15,12 @@ std::optional<QString> ReadModelAnswerFile(const QString& path) {
     return CutAtNul(file.text).text.left(kLongestModelAnswer).toString();
 }
 
+bool ModelAnswerFileIsLonger(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false;
+    const Utf16Text file = ReadUtf16File(path, kLargestModelAnswerFileBytes);
+    return !file.failure && CutAtNul(file.text).text.size() > kLongestModelAnswer;
+}
+
 bool WriteModelAnswerFile(const QString& path, const QString& text) {
     if (const auto failure = WriteUtf16File(path, text)) {
         ReportFileFailure(*failure, path);

@@ -17,6 +17,9 @@ inline constexpr qint64 kLargestModelAnswerFileBytes = 1024 * 1024;
 // not be read (the failure has been reported). Only its first 2000 code units
 // are used. A FIFO or a larger file is refused unread as a malformed file.
 std::optional<QString> ReadModelAnswerFile(const QString& path);
+// The file holds more than the 2000 code units that are read of it (written
+// by another program): saving over it would lose the rest.
+bool ModelAnswerFileIsLonger(const QString& path);
 // Writes the whole file; a failure is reported and gives false.
 bool WriteModelAnswerFile(const QString& path, const QString& text);
 // Deletes the file, a read-only one too; failures are not reported.

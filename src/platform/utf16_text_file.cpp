@@ -61,8 +61,9 @@ FileBytes ReadRegularFile(const QString& path, qint64 largestBytes) {
     return {bytes, std::nullopt};
 }
 
-// Keeps the file at `path`, as it is, as "<path>.bak"; reports a failure. One
-// that is too large to be a list, or not a file at all, was never read: it is
+} // namespace
+
+// One that is too large to be a list, or not a file at all, was never read: it is
 // moved there whole instead of being read to be copied.
 bool KeepBackup(const QString& path) {
     const QString backup = path + QStringLiteral(".bak");
@@ -85,7 +86,6 @@ bool KeepBackup(const QString& path) {
     }
     return true;
 }
-} // namespace
 
 std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);

@@ -55,6 +55,10 @@ struct TextUpToNul {
 };
 TextUpToNul CutAtNul(QStringView fileText);
 
+// Keeps the file at `path`, as it is, as "<path>.bak", replacing an older
+// one; reports a failure. False when it could not be kept.
+bool KeepBackup(const QString& path);
+
 // Writes `bytes` as the whole file at `path`, through a temporary file renamed
 // over it; returns the failure, if any.
 std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes);
