@@ -28,6 +28,13 @@ int main(int argc, char* argv[]) {
         arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString();
 
     Cm73App talvane;
-    if (!talvane.InitInstance(openPath)) return 1;
+    switch (talvane.InitInstance(openPath)) {
+    case StartOutcome::HandedOver:
+        return 0;
+    case StartOutcome::Refused:
+        return 1;
+    case StartOutcome::Running:
+        break;
+    }
     return application.exec();
 }

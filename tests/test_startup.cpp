@@ -3,11 +3,13 @@
 #include "app/main_frame.h"
 #include "files/media_file_list.h"
 #include "media_fixtures.h"
+#include "platform/instance_channel.h"
 #include "platform/settings_store.h"
 #include "platform/utf16_text_file.h"
 #include "test_world.h"
 
 #include <QLockFile>
+#include <QProcess>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -84,14 +86,14 @@ class TestStartup : public QObject {
         WriteSetting(Setting::kLastSubSeek, 0);
         {
             Cm73App first;
-            QVERIFY(first.InitInstance());
+            QCOMPARE(first.InitInstance(), StartOutcome::Running);
             QCOMPARE(first.MainFrame()->windowTitle(), QStringLiteral("タルヴァン"));
             QCOMPARE(first.MainFrame()->FileList().Files(),
                      QStringList{folder + QStringLiteral("/b.wav")});
             QVERIFY(!QFileInfo::exists(DataFolder())); // version 160: no first-run set-up
 
             Cm73App second;
-            QVERIFY(!second.InitInstance());
+            QCOMPARE(second.InitInstance(), StartOutcome::Refused);
             const auto shown = m_world->TakeMessages();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown[0].text, QStringLiteral("複数起動はできません"));
@@ -101,7 +103,7 @@ class TestStartup : public QObject {
         QCOMPARE(ReadSetting(Setting::kLastPath), folder);
         QVERIFY(QFileInfo::exists(DataFolder() + QStringLiteral("/exlist.txt")));
         Cm73App again;
-        QVERIFY(again.InitInstance());
+        QCOMPARE(again.InitInstance(), StartOutcome::Running);
     }
 
     void aLockLeftByACrashedCopyDoesNotBlock() {
@@ -116,7 +118,7 @@ class TestStartup : public QObject {
         QVERIFY(QFileInfo::exists(InstanceLockPath()));
         WriteSetting(Setting::kVersion, 160);
         Cm73App app;
-        QVERIFY(app.InitInstance());
+        QCOMPARE(app.InitInstance(), StartOutcome::Running);
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
@@ -128,16 +130,39 @@ class TestStartup : public QObject {
             MakeToneWav(m_world->Path(QStringLiteral("given")), QStringLiteral("b.wav"), 0.5);
         WriteSetting(Setting::kLastPath, last);
         Cm73App app;
-        QVERIFY(app.InitInstance(given));
+        QCOMPARE(app.InitInstance(given), StartOutcome::Running);
         QCOMPARE(app.MainFrame()->FileList().Files(), QStringList{given});
         QVERIFY(!app.MainFrame()->windowIcon().isNull());
+    }
+
+    // The desktop's "open with" while the program runs: a second process hands
+    // the path to the running copy and ends without a box; a socket left by a
+    // copy that crashed is no obstacle.
+    void aSecondStartHandsItsPathToTheRunningCopy() {
+        WriteSetting(Setting::kVersion, 160);
+        WriteBytes(InstanceChannel::SocketPath(), "left by a crashed copy");
+        const QString given =
+            MakeToneWav(m_world->Path(QStringLiteral("given")), QStringLiteral("b.wav"), 0.5);
+        Cm73App running;
+        QCOMPARE(running.InitInstance(), StartOutcome::Running);
+        QVERIFY(running.MainFrame()->FileList().Files().isEmpty());
+
+        QProcess second;
+        second.start(QStringLiteral(TALVANE_PROGRAM), {given});
+        QTRY_COMPARE_WITH_TIMEOUT(running.MainFrame()->FileList().Files(), QStringList{given},
+                                  10000);
+        QTRY_COMPARE(running.MainFrame()->PlaybackPart().Player().MediaPath(), given);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
     void aVanishedLastPathStartsWithNothingOpen() {
         WriteSetting(Setting::kVersion, 160);
         WriteSetting(Setting::kLastPath, m_world->Path(QStringLiteral("gone")));
         Cm73App app;
-        QVERIFY(app.InitInstance());
+        QCOMPARE(app.InitInstance(), StartOutcome::Running);
         QVERIFY(app.MainFrame()->FileList().Files().isEmpty());
         QVERIFY(m_world->TakeMessages().isEmpty());
     }

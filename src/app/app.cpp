@@ -3,6 +3,7 @@
 #include "app/data_folder.h"
 #include "app/first_run.h"
 #include "app/main_frame.h"
+#include "platform/instance_channel.h"
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 
@@ -25,14 +26,16 @@ CMainFrame* Cm73App::MainFrame() const {
     return m_mainFrame;
 }
 
-bool Cm73App::InitInstance(const QString& openPath) {
+StartOutcome Cm73App::InitInstance(const QString& openPath) {
     m_instanceLock = std::make_unique<QLockFile>(InstanceLockPath());
     // A running copy holds the lock however long it runs; the lock of a copy
     // that crashed names a dead process and is taken over.
     m_instanceLock->setStaleLockTime(0);
     if (!m_instanceLock->tryLock(0)) {
+        if (!openPath.isEmpty() && InstanceChannel::HandOver(openPath))
+            return StartOutcome::HandedOver;
         ShowAppMessage(QStringLiteral("複数起動はできません"));
-        return false;
+        return StartOutcome::Refused;
     }
 
     if (ReadSetting(Setting::kVersion) < Setting::kCurrentVersion) {
@@ -43,10 +46,14 @@ bool Cm73App::InitInstance(const QString& openPath) {
 
     m_mainFrame = new CMainFrame;
     m_mainFrame->show();
+    m_channel = std::make_unique<InstanceChannel>();
+    QObject::connect(m_channel.get(), &InstanceChannel::PathReceived, m_mainFrame,
+                     &CMainFrame::OpenHandedOver);
+    m_channel->Listen();
     if (openPath.isEmpty()) {
         m_mainFrame->RestoreLastPath();
     } else {
         m_mainFrame->OpenPath(openPath, std::nullopt);
     }
-    return true;
+    return StartOutcome::Running;
 }

@@ -6,6 +6,11 @@
 #include <memory>
 
 class CMainFrame;
+class InstanceChannel;
+
+// How a start ended: this copy runs; it handed its path to the copy that
+// runs already; or it was refused (another copy runs, say).
+enum class StartOutcome { Running, HandedOver, Refused };
 
 // The application object: one running copy, the first-run set-up, the main
 // frame, and the reopening of the path that was open at the last end.
@@ -14,15 +19,16 @@ class Cm73App {
     Cm73App();
     ~Cm73App();
 
-    // False when the program must end at once (another copy runs, say).
     // `openPath`, a file or folder named on the command line (a desktop's
-    // "open with"), is opened instead of the one open at the last end.
-    bool InitInstance(const QString& openPath = {});
+    // "open with"), is opened instead of the one open at the last end; when
+    // another copy runs, it opens it instead and raises its window.
+    StartOutcome InitInstance(const QString& openPath = {});
 
     CMainFrame* MainFrame() const;
 
   private:
     std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<InstanceChannel> m_channel;
     QPointer<CMainFrame> m_mainFrame;
 };
 

@@ -355,6 +355,22 @@ void CMainFrame::OpenDropped(const QList<QUrl>& urls) {
     OpenPath(urls.first().toLocalFile(), std::nullopt);
 }
 
+void CMainFrame::OpenHandedOver(const QString& path) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    // While the editor is open the frame takes no command: the learner is told
+    // rather than left wondering where the file went.
+    if (m_dictation.IsEditorOpen()) {
+        ShowAppMessage(
+            QStringLiteral("模範解答エディタを閉じてから、もう一度開いてください。\n\n[%1]")
+                .arg(path),
+            this);
+        return;
+    }
+    OpenPath(path, std::nullopt);
+}
+
 // The playback part's windows.
 
 bool CMainFrame::IsDragging() {

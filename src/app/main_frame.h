@@ -52,6 +52,9 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
 
     // Files and folders dropped on the window: exactly one is opened.
     void OpenDropped(const QList<QUrl>& urls);
+    // A path that a later start handed over (the desktop's "open with"):
+    // opened as a drop would be, and the window comes to the front.
+    void OpenHandedOver(const QString& path);
 
     // The panes, by their captions: "FileList", "Favorite", "RangeList", "Video".
     QDockWidget* Pane(const QString& caption) const;
