@@ -542,7 +542,7 @@ class TestFavorites : public QObject {
     }
 
     // Two equal favorites: removing the second row takes away the first
-    // matching record; the list and the file keep one of them.
+    // matching record; the rows and the file keep the other one.
     void removeTakesTheFirstMatchingRecord() {
         WriteFavorites(Line("a", "/a", "0") + Line("a", "/a", "1") + Line("b", "/b", "0"));
         MakePane();
@@ -551,7 +551,7 @@ class TestFavorites : public QObject {
         Select(1);
         m_pane->RemoveSelectedFavorite();
         QCOMPARE(m_pane->List()->rowCount(), 2);
-        QCOMPARE(ShownRows(m_pane->Favorites()), (QStringList{"a|/a|0", "b|/b|0"}));
+        QCOMPARE(ShownRows(m_pane->Favorites()), (QStringList{"a|/a|1", "b|/b|0"}));
         QCOMPARE(Shown(m_pane->Favorites().Records()), (QStringList{"a|/a|1", "b|/b|0"}));
         m_pane.reset();
         QCOMPARE(ReadBytes(FavoritesFile()),

@@ -59,7 +59,7 @@ bool CFavorite::SaveFavorites() {
 }
 
 void CFavorite::ShowRows() {
-    const QList<FavoriteRow>& rows = m_favorites.Rows();
+    const QList<FavoriteRow> rows = m_favorites.Rows();
     QSet<QString> selected;
     for (const QTableWidgetItem* cell : m_list->selectedItems())
         selected.insert(m_list->KeyAt(cell->row()));
@@ -114,10 +114,9 @@ void CFavorite::AddCurrent(AppMessage question, FavoriteIcon icon) {
 }
 
 void CFavorite::OpenSelectedFavorite() {
-    const int row = m_list->FirstSelectedRow();
-    if (row < 0 || !m_frame) return;
-    const favlist& record = m_favorites.Rows()[row].record;
-    SendOpenFavorite(m_frame, record.fullpath, record.sub != QStringLiteral("0"));
+    const std::optional<favlist> record = m_favorites.RecordAt(m_list->FirstSelectedRow());
+    if (!record || !m_frame) return;
+    SendOpenFavorite(m_frame, record->fullpath, record->sub != QStringLiteral("0"));
 }
 
 void CFavorite::RenameSelectedFavorite() {
@@ -126,13 +125,11 @@ void CFavorite::RenameSelectedFavorite() {
         ShowAppMessage(QStringLiteral("項目が選択されていません"), this);
         return;
     }
-    const favlist shown = m_favorites.Rows()[row].record;
-    const std::optional<favlist> record = m_favorites.FindFavorite(shown.fullpath, shown.disp);
-    if (!record) return;
-    const std::optional<QString> name = AskText(this, QStringLiteral("表示名の変更"), record->disp);
+    const std::optional<favlist> shown = m_favorites.RecordAt(row);
+    if (!shown) return;
+    const std::optional<QString> name = AskText(this, QStringLiteral("表示名の変更"), shown->disp);
     if (!name) return;
-    m_favorites.RenameFavorite(record->fullpath, record->disp, *name);
-    m_favorites.SetRowName(row, *name);
+    m_favorites.RenameFavorite(shown->fullpath, shown->disp, *name);
     Changed();
     ShowRows();
 }
@@ -143,17 +140,17 @@ void CFavorite::RemoveSelectedFavorite() {
         ShowAppMessage(QStringLiteral("項目が選択されていません"), this);
         return;
     }
-    const favlist shown = m_favorites.Rows()[row].record;
-    m_favorites.RemoveRow(row);
-    m_favorites.RemoveFavorite(shown.fullpath, shown.disp);
+    const std::optional<favlist> shown = m_favorites.RecordAt(row);
+    if (!shown) return;
+    m_favorites.RemoveFavorite(shown->fullpath, shown->disp);
     Changed();
     ShowRows();
 }
 
 void CFavorite::ShowFullPath() {
-    const QList<FavoriteRow>& rows = m_favorites.Rows();
-    if (m_contextRow < 0 || m_contextRow >= rows.size()) return;
-    ShowMessage({.owner = this, .text = rows[m_contextRow].record.fullpath, .caption = QString()});
+    const std::optional<favlist> shown = m_favorites.RecordAt(m_contextRow);
+    if (!shown) return;
+    ShowMessage({.owner = this, .text = shown->fullpath, .caption = QString()});
 }
 
 void CFavorite::FocusFavoritesList(Qt::FocusReason reason) {
@@ -182,7 +179,7 @@ void CFavorite::FillFavoritesMenu(QMenu* menu, CommandTable& commands, const Fav
         // The separator is the menu's own; the favorites belong to the command table.
         if (action->isSeparator()) delete action;
     }
-    const QList<FavoriteRow>& rows = m_favorites.Rows();
+    const QList<FavoriteRow> rows = m_favorites.Rows();
     if (rows.isEmpty()) return;
     menu->addSeparator()->setProperty(kFavoriteMenuEntry, true);
     const int shown = static_cast<int>(std::min<qsizetype>(rows.size(), kMenuFavorites));

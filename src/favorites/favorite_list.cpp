@@ -48,7 +48,7 @@ void FavoriteList::LoadFavorites() {
     if (text.failure) {
         ReportFileFailure(*text.failure, path);
         // Something that is not a file (a folder) holds nothing to keep.
-        m_reading = {!file.isFile(), FavoritesText(m_records)};
+        m_reading = {!file.isFile(), FavoritesText(Records())};
         return;
     }
     FavoriteFileContent content = ParseFavorites(text.text);
@@ -60,21 +60,21 @@ void FavoriteList::LoadFavorites() {
     SortRows();
     if (content.malformed) {
         ReportMalformedFile();
-        m_reading = {false, FavoritesText(m_records)};
+        m_reading = {false, FavoritesText(Records())};
     }
 }
 
 bool FavoriteList::SaveFavorites() {
     QDir().mkdir(m_dataFolder);
-    if (!WriteBackListFile(FilePath(), FavoritesText(m_records), m_reading)) return false;
+    if (!WriteBackListFile(FilePath(), FavoritesText(Records()), m_reading)) return false;
     // The old file is in its .bak now; later saves must not replace that copy.
     m_reading = {};
     return true;
 }
 
 void FavoriteList::AppendFavorite(const favlist& record, FavoriteIcon icon) {
-    m_rows.append({m_nextItemNumber++, record, icon});
-    m_records.append(record);
+    m_favorites.append({m_nextItemNumber++, record, icon});
+    m_displayOrder.append(m_favorites.size() - 1);
 }
 
 void FavoriteList::InsertFavorite(const favlist& record, FavoriteIcon icon) {
@@ -83,62 +83,72 @@ void FavoriteList::InsertFavorite(const favlist& record, FavoriteIcon icon) {
 }
 
 void FavoriteList::SortRows() {
-    struct Keyed {
-        FavoriteSortKey key;
-        FavoriteRow row;
-    };
-    QList<Keyed> keyed;
-    keyed.reserve(m_rows.size());
-    for (FavoriteRow& row : m_rows) {
-        const bool folder = IsExistingFolder(row.record.fullpath);
-        keyed.append({SortKeyOf(row.record, folder), std::move(row)});
-    }
+    QList<FavoriteSortKey> keys; // by index into m_favorites
+    keys.reserve(m_favorites.size());
+    for (const FavoriteRow& favorite : std::as_const(m_favorites))
+        keys.append(SortKeyOf(favorite.record, IsExistingFolder(favorite.record.fullpath)));
     // Equal names keep their order, so a sort moves nothing without a reason.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return FavoriteDisplayLess(a.key, b.key);
-    });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        m_rows[i] = std::move(keyed[i].row);
+    std::stable_sort(
+        m_displayOrder.begin(), m_displayOrder.end(),
+        [&keys](qsizetype a, qsizetype b) { return FavoriteDisplayLess(keys[a], keys[b]); });
 }
 
-std::optional<favlist> FavoriteList::FindFavorite(const QString& path, const QString& name) const {
-    for (const favlist& record : m_records) {
-        if (record.fullpath == path && record.disp == name) return record;
+std::optional<qsizetype> FavoriteList::IndexOf(const QString& path, const QString& name) const {
+    for (qsizetype i = 0; i < m_favorites.size(); ++i) {
+        const favlist& record = m_favorites[i].record;
+        if (record.fullpath == path && record.disp == name) return i;
     }
     return std::nullopt;
 }
 
 bool FavoriteList::RenameFavorite(const QString& path, const QString& name,
                                   const QString& newName) {
-    for (favlist& record : m_records) {
-        if (record.fullpath == path && record.disp == name) {
-            record.disp = newName;
-            return true;
-        }
-    }
-    return false;
+    const std::optional<qsizetype> index = IndexOf(path, name);
+    if (!index) return false;
+    m_favorites[*index].record.disp = newName;
+    return true;
 }
 
 bool FavoriteList::RemoveFavorite(const QString& path, const QString& name) {
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].fullpath == path && m_records[i].disp == name) {
-            m_records.removeAt(i);
-            return true;
-        }
+    const std::optional<qsizetype> index = IndexOf(path, name);
+    if (!index) return false;
+    m_favorites.removeAt(*index);
+    m_displayOrder.removeOne(*index);
+    for (qsizetype& shown : m_displayOrder) {
+        if (shown > *index) --shown;
     }
-    return false;
+    return true;
 }
 
-void FavoriteList::SetRowName(qsizetype row, const QString& name) {
-    if (row >= 0 && row < m_rows.size()) m_rows[row].record.disp = name;
+QList<favlist> FavoriteList::Records() const {
+    QList<favlist> records;
+    records.reserve(m_favorites.size());
+    for (const FavoriteRow& favorite : m_favorites)
+        records.append(favorite.record);
+    return records;
 }
 
-void FavoriteList::RemoveRow(qsizetype row) {
-    if (row >= 0 && row < m_rows.size()) m_rows.removeAt(row);
+QList<FavoriteRow> FavoriteList::Rows() const {
+    QList<FavoriteRow> rows;
+    rows.reserve(m_displayOrder.size());
+    for (const qsizetype index : m_displayOrder)
+        rows.append(m_favorites[index]);
+    return rows;
+}
+
+const FavoriteRow* FavoriteList::ShownIn(qsizetype row) const {
+    if (row < 0 || row >= m_displayOrder.size()) return nullptr;
+    return &m_favorites[m_displayOrder[row]];
+}
+
+std::optional<favlist> FavoriteList::RecordAt(qsizetype row) const {
+    const FavoriteRow* shown = ShownIn(row);
+    if (!shown) return std::nullopt;
+    return shown->record;
 }
 
 std::optional<FavoriteAt> FavoriteList::GetFavoriteAt(qsizetype row) const {
-    if (row < 0 || row >= m_rows.size()) return std::nullopt;
-    const FavoriteRow& at = m_rows[row];
-    return FavoriteAt{at.record.fullpath, LeadingNumber(at.record.sub), at.icon};
+    const FavoriteRow* shown = ShownIn(row);
+    if (!shown) return std::nullopt;
+    return FavoriteAt{shown->record.fullpath, LeadingNumber(shown->record.sub), shown->icon};
 }

@@ -2,11 +2,12 @@
 // The favorites: the records in storage order (the order of "favlist.txt")
 // and the rows the pane shows, in the favorites display order.
 //
-// The rows are copies of the records with an icon and an item number, as the
-// pane's list holds them: renaming or removing a row acts on the first record
-// with the row's path and name, which for duplicates need not be the record
-// the row was made from. The rows are sorted after every insertion and only
-// then, so a renamed row stays where it is until the next one.
+// There is one list of favorites, each with the icon and the item number of
+// its row, and the rows are a view of it, so what the pane shows and what the
+// file holds never differ. Renaming or removing acts on the first favorite in
+// storage order with the given path and name, which for duplicates need not
+// be the one whose row was chosen. The rows are sorted after every insertion
+// and only then, so a renamed row stays where it is until the next one.
 //
 // The list lives in memory; it is read when the pane is created and written
 // back, whole, when the pane goes. A file that did not load whole is never
@@ -24,6 +25,7 @@
 // The images of the folder and the disc, in the pane and in the frame's menu.
 enum class FavoriteIcon { Folder = 0, File = 1 };
 
+// A favorite with what its row shows beside it.
 struct FavoriteRow {
     int itemNumber = 0; // unique while the program runs; never reused
     favlist record;
@@ -72,31 +74,33 @@ class FavoriteList {
     // did not load whole and a list the learner did not change).
     bool SaveFavorites();
 
-    // Appends the record and its row, numbered by the item number counter,
+    // Appends the record with its row, numbered by the item number counter,
     // and sorts the rows.
     void InsertFavorite(const favlist& record, FavoriteIcon icon);
-    // The first record in storage order with exactly this path and name.
-    std::optional<favlist> FindFavorite(const QString& path, const QString& name) const;
-    // Renames (removes) the first record with this path and name; false when none has them.
+    // Renames (removes) the first record with exactly this path and name;
+    // false when none has them.
     bool RenameFavorite(const QString& path, const QString& name, const QString& newName);
     bool RemoveFavorite(const QString& path, const QString& name);
 
-    const QList<favlist>& Records() const { return m_records; }
-    const QList<FavoriteRow>& Rows() const { return m_rows; }
-    // Row operations of the pane: a new name in place, a row taken away.
-    void SetRowName(qsizetype row, const QString& name);
-    void RemoveRow(qsizetype row);
-
+    // The records in storage order.
+    QList<favlist> Records() const;
+    // The rows in display order.
+    QList<FavoriteRow> Rows() const;
+    // The record shown in `row`; nothing outside the rows.
+    std::optional<favlist> RecordAt(qsizetype row) const;
     // The row at `row` as the frame's favorites menu opens it; nothing outside the rows.
     std::optional<FavoriteAt> GetFavoriteAt(qsizetype row) const;
 
   private:
     void AppendFavorite(const favlist& record, FavoriteIcon icon);
     void SortRows();
+    std::optional<qsizetype> IndexOf(const QString& path, const QString& name) const;
+    const FavoriteRow* ShownIn(qsizetype row) const;
 
     QString m_dataFolder;
-    QList<favlist> m_records;
-    QList<FavoriteRow> m_rows;
+    QList<FavoriteRow> m_favorites; // in storage order
+    // Indices into m_favorites in display order.
+    QList<qsizetype> m_displayOrder;
     int m_nextItemNumber = 0;
     ListFileReading m_reading;
 };
