@@ -126,6 +126,21 @@ class TestMainFrame : public QObject {
         QCOMPARE(m_frame->MainView()->ModelAnswer(), std::optional<QString>(u"abc"_s));
     }
 
+    // List-order study goes on past a file that cannot be played.
+    void theNextFileAfterOneThatFailedToOpen() {
+        const QString folder = m_world->Path(QStringLiteral("one broken"));
+        WriteBytes(folder + QStringLiteral("/1 broken.wav"), "not a sound");
+        const QString good = MakeToneWav(folder, QStringLiteral("2 good.wav"), 1.0);
+        m_frame->OpenPath(folder, false);
+        QVERIFY(!m_frame->PlaybackPart().Player().IsOpen());
+        m_world->TakeMessages();
+        m_frame->Commands().RefreshStates();
+        QVERIFY(m_frame->Commands().Action(Command::kNextFile)->isEnabled());
+        QVERIFY(m_frame->Commands().Action(Command::kPreviousFile)->isEnabled());
+        QVERIFY(m_frame->OnCommand(Command::kNextFile));
+        QCOMPARE(m_frame->PlaybackPart().Player().MediaPath(), good);
+    }
+
     void theEditorWaitsForAMarkerDragToEnd() {
         m_frame->OpenPath(m_clip, std::nullopt);
         CChildView* view = m_frame->MainView();

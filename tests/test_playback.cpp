@@ -35,6 +35,7 @@ class FakeWindows : public PlaybackHost {
     }
     std::optional<QString> NextFile() override { return Step(1); }
     std::optional<QString> PreviousFile() override { return Step(-1); }
+    bool HasOtherFiles() override { return files.size() > 1; }
     bool HasValidExtension(const QString& path) override {
         return extensions.contains(QFileInfo(path).suffix());
     }

@@ -82,6 +82,7 @@ class ViewStandIn : public PlaybackHost {
     }
     std::optional<QString> NextFile() override { return std::nullopt; }
     std::optional<QString> PreviousFile() override { return std::nullopt; }
+    bool HasOtherFiles() override { return false; }
     bool HasValidExtension(const QString&) override { return true; }
     QWidget* MessageOwner() override { return nullptr; }
     void MediaOpened() override {}

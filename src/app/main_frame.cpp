@@ -393,6 +393,10 @@ std::optional<QString> CMainFrame::PreviousFile() {
     return m_fileList->PreviousFile();
 }
 
+bool CMainFrame::HasOtherFiles() {
+    return m_fileList->Files().size() > 1;
+}
+
 bool CMainFrame::HasValidExtension(const QString& path) {
     return m_fileList->HasValidExtension(path);
 }

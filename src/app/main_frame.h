@@ -102,6 +102,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     void ShowRange(MediaTime start, MediaTime end) override;
     std::optional<QString> NextFile() override;
     std::optional<QString> PreviousFile() override;
+    bool HasOtherFiles() override;
     bool HasValidExtension(const QString& path) override;
     QWidget* MessageOwner() override { return this; }
     void MediaOpened() override;

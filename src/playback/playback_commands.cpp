@@ -12,6 +12,7 @@ void RegisterPlaybackCommands(CommandTable& commands, Playback& playback) {
     MediaPlayer& player = playback.Player();
     RangeController& range = playback.Controller();
     const auto open = [&player] { return player.IsOpen(); };
+    const auto canChangeFile = [&range] { return range.CanChangeFile(); };
     const auto mode = [&range](PlayMode m) { return [&range, m] { return range.Mode() == m; }; };
     const auto setMode = [&range](PlayMode m) { return [&range, m] { range.SetPlayMode(m); }; };
     const auto onRange = [&range](void (RangeController::*operation)()) {
@@ -57,9 +58,9 @@ void RegisterPlaybackCommands(CommandTable& commands, Playback& playback) {
         {kBackToRangeStart, QStringLiteral("範囲の先頭へ戻る"), key(Qt::Key_F12),
          onRange(&RangeController::BackToRangeStart), open},
         {kPreviousFile, QStringLiteral("前のファイル"), key(Qt::CTRL | Qt::Key_P),
-         onRange(&RangeController::PreviousFile), open},
+         onRange(&RangeController::PreviousFile), canChangeFile},
         {kNextFile, QStringLiteral("次のファイル"), key(Qt::CTRL | Qt::Key_N),
-         onRange(&RangeController::NextFile), open},
+         onRange(&RangeController::NextFile), canChangeFile},
     };
     for (const CommandSpec& spec : specs)
         commands.Add(spec);

@@ -196,13 +196,17 @@ void RangeController::OpenFrom(const std::optional<QString>& path) {
     if (path) m_player.OpenMedia(*path);
 }
 
+bool RangeController::CanChangeFile() {
+    return m_player.IsOpen() || m_host.HasOtherFiles();
+}
+
 void RangeController::PreviousFile() {
-    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    if (!CanChangeFile() || m_host.IsDragging()) return;
     OpenFrom(m_host.PreviousFile());
 }
 
 void RangeController::NextFile() {
-    if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    if (!CanChangeFile() || m_host.IsDragging()) return;
     OpenFrom(m_host.NextFile());
 }
 

@@ -32,6 +32,9 @@ class RangeControllerHost {
     // Moves the file list on; nothing when the current file is not in it.
     virtual std::optional<QString> NextFile() = 0;
     virtual std::optional<QString> PreviousFile() = 0;
+    // The file list holds more than one file: the next and previous file
+    // commands go on even after a file failed to open.
+    virtual bool HasOtherFiles() = 0;
 };
 
 class RangeController {
@@ -68,6 +71,8 @@ class RangeController {
     void EndBack();
     void PlayOrStop();
     void BackToRangeStart();
+    // Enabled while a medium is open or the file list holds more than one file.
+    bool CanChangeFile();
     void PreviousFile();
     void NextFile();
     void SeekToFraction(double fraction);
