@@ -93,11 +93,16 @@ class TestPlayRange : public QObject {
         Load({Line(QStringLiteral("later"), 5 * kSecond, 7 * kSecond)});
         SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
         QCOMPARE(Highlighted(), QStringLiteral("later"));
+        QVERIFY(m_pane->Ranges().AddRange(kSecond, 2 * kSecond, RangeList::AddMode::Through));
+        QCOMPARE(m_pane->List()->KeyAt(1), QStringLiteral("通し"));
+        QCOMPARE(Highlighted(), QStringLiteral("later"));
+
+        // A range the learner stores is highlighted at once.
         m_pane->Ranges().SetNameQuestion(
             [](const QString&, const QString&) { return QStringLiteral("earlier"); });
-        QVERIFY(m_pane->Ranges().AddRange(kSecond, 2 * kSecond, RangeList::AddMode::Ask));
+        QVERIFY(m_pane->Ranges().AddRange(0, kSecond, RangeList::AddMode::Ask));
         QCOMPARE(m_pane->List()->KeyAt(1), QStringLiteral("earlier"));
-        QCOMPARE(Highlighted(), QStringLiteral("later"));
+        QCOMPARE(Highlighted(), QStringLiteral("earlier"));
     }
 
     void spaceActivatesTheSelectedRow() {

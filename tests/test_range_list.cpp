@@ -262,8 +262,9 @@ class TestRangeList : public QObject {
         QVERIFY(m_list->AddRange(5, 6, RangeList::AddMode::Ask));
         QCOMPARE(Names(m_list->Rows()),
                  (QStringList{"None", "None", "early", "x", "y", "z", "b", "c"}));
-        QCOMPARE(m_list->CurrentRange(), QStringLiteral("b"));
-        QCOMPARE(m_list->CurrentRow(), 6);
+        // The range just stored is the one highlighted, as it is the one that plays.
+        QCOMPARE(m_list->CurrentRange(), QStringLiteral("early"));
+        QCOMPARE(m_list->CurrentRow(), 2);
 
         // Storage order is the file's order; the new range comes last.
         QCOMPARE(Names(m_list->Records()), (QStringList{"c", "x", "b", "y", "None", "z", "early"}));
@@ -297,7 +298,7 @@ class TestRangeList : public QObject {
         QCOMPARE(m_asked[0].text, defaultName);
         QCOMPARE(Described(m_list->Records()),
                  QStringList{QStringLiteral("文 1|%1|%2").arg(start).arg(end)});
-        QCOMPARE(m_list->CurrentRange(), QStringLiteral("None"));
+        QCOMPARE(m_list->CurrentRange(), QStringLiteral("文 1"));
         QCOMPARE(m_view.flags, QList<int>{1});
         QVERIFY(m_world->TakeMessages().isEmpty());
 

@@ -127,6 +127,8 @@ bool RangeList::AddRange(MediaTime start, MediaTime end, AddMode mode) {
     } else {
         m_records.append({name, start, end});
     }
+    // The learner's new range is the one that plays: the pane highlights it.
+    if (mode == AddMode::Ask) m_current = name;
     SortRows();
     emit Changed();
     TellMainView(true);

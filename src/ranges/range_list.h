@@ -61,7 +61,8 @@ class RangeList : public QObject {
     bool SaveRangeFile();
 
     // Stores [start, end]: under a name the learner gives (Ask), or as "通し"
-    // (Through). True when the list changed.
+    // (Through). A range the learner named becomes the current range. True
+    // when the list changed.
     bool AddRange(MediaTime start, MediaTime end, AddMode mode);
     // Makes "通し" from one unit before the first range's start (display
     // order) to the last range's end.
