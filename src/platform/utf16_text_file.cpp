@@ -63,8 +63,8 @@ FileBytes ReadRegularFile(const QString& path, qint64 largestBytes) {
 
 } // namespace
 
-// One that is too large to be a list, or not a file at all, was never read: it is
-// moved there whole instead of being read to be copied.
+// A file too large to be a list, or not a file at all, was never read: it is
+// moved to "<path>.bak" whole instead of being read to be copied.
 bool KeepBackup(const QString& path) {
     const QString backup = path + QStringLiteral(".bak");
     const FileBytes old = ReadRegularFile(path, kLargestListFileBytes);
