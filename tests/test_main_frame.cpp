@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolBar>
@@ -488,16 +489,17 @@ class TestMainFrame : public QObject {
     }
 
     void openDialog() {
-        WriteSetting(Setting::kOpenFolder, QStringLiteral("/start"));
+        WriteSetting(Setting::kOpenFolder, m_world->Path(QStringLiteral("start")));
+        QDir().mkpath(m_world->Path(QStringLiteral("start")));
         QString startedIn;
         SetOpenDialogHandler([&](QWidget*, const QString& start) {
             startedIn = start;
             return OpenDialogChoice{};
         });
         m_frame->OnCommand(Command::kOpen);
-        QCOMPARE(startedIn, QStringLiteral("/start"));
+        QCOMPARE(startedIn, m_world->Path(QStringLiteral("start")));
         QCOMPARE(ReadSetting(Setting::kOpenFolder),
-                 QStringLiteral("/start")); // cancelled: nothing changes
+                 m_world->Path(QStringLiteral("start"))); // cancelled: nothing changes
 
         SetOpenDialogHandler([&](QWidget*, const QString&) {
             return OpenDialogChoice{m_clip, {}};
@@ -506,6 +508,44 @@ class TestMainFrame : public QObject {
         QCOMPARE(m_frame->FileList().Files(), QStringList{m_clip});
         QVERIFY(m_frame->PlaybackPart().Player().IsOpen());
         QCOMPARE(ReadSetting(Setting::kOpenFolder), m_world->Path(QStringLiteral("lesson")));
+    }
+
+    void openDialogStartsInTheOpenMediumsFolderElseTheSamples_data() {
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<bool>("samples");
+        QTest::addColumn<QString>("startsIn");
+        const QString lesson = m_world->Path(QStringLiteral("lesson"));
+        const QString samples = m_world->Path(QStringLiteral("Documents/Talvane/samples"));
+        QTest::newRow("a medium is open") << m_clip << true << lesson;
+        QTest::newRow("none: the samples") << QString() << true << samples;
+        QTest::newRow("none, no samples: the stored folder") << QString() << false << lesson;
+    }
+    void openDialogStartsInTheOpenMediumsFolderElseTheSamples() {
+        QFETCH(QString, medium);
+        QFETCH(bool, samples);
+        QFETCH(QString, startsIn);
+        const QString samplesFolder = m_world->Path(QStringLiteral("Documents/Talvane/samples"));
+        QDir().mkpath(samplesFolder);
+        QCOMPARE(OpenDialogStartFolder(medium, samples ? samplesFolder : QString(),
+                                       m_world->Path(QStringLiteral("lesson"))),
+                 startsIn);
+    }
+
+    // The real dialog gives its file name box the keys, so a typed path goes there.
+    void theOpenDialogTakesATypedPath() {
+        SetOpenDialogHandler({});
+        QString focused;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QTRY_VERIFY(QApplication::focusWidget() != nullptr &&
+                        dialog->isAncestorOf(QApplication::focusWidget()));
+            QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("fileNameEdit"));
+            focused = QApplication::focusWidget()->objectName();
+            dialog->reject();
+        });
+        m_frame->OnCommand(Command::kOpen);
+        QCOMPARE(focused, QStringLiteral("fileNameEdit"));
     }
 
     void openDialogStartsInAFolderThatExists_data() {

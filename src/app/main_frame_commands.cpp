@@ -265,7 +265,10 @@ void CMainFrame::RunSettings() {
 }
 
 void CMainFrame::OpenDialog() {
-    const OpenDialogChoice choice = ShowOpenDialog(this, ReadSetting(Setting::kOpenFolder));
+    const OpenDialogChoice choice =
+        ShowOpenDialog(this, OpenDialogStartFolder(m_playback->Player().MediaPath(),
+                                                   DataFolderPath() + QStringLiteral("/samples"),
+                                                   ReadSetting(Setting::kOpenFolder)));
     if (!choice.file.isEmpty()) {
         WriteSetting(Setting::kOpenFolder, FolderOf(choice.file));
         OpenPath(choice.file, std::nullopt);

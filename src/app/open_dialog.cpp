@@ -9,9 +9,7 @@
 namespace {
 
 OpenDialogChoice ShowRealOpenDialog(QWidget* owner, const QString& startFolder) {
-    // A folder that does not exist would be put in the file name box instead.
-    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"),
-                       NearestExistingFolder(startFolder));
+    QFileDialog dialog(owner, QStringLiteral("メディアファイルの選択"), startFolder);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(
@@ -27,7 +25,10 @@ OpenDialogChoice ShowRealOpenDialog(QWidget* owner, const QString& startFolder) 
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         grid->addWidget(chooseFolder, grid->rowCount(), 0, 1, grid->columnCount());
     }
-    QMetaObject::invokeMethod(chooseFolder, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    // A typed path goes to the file name box, and Enter opens what it names.
+    if (QWidget* fileName = dialog.findChild<QWidget*>(QStringLiteral("fileNameEdit"))) {
+        QMetaObject::invokeMethod(fileName, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         choice.file = dialog.selectedFiles().first();
     }
@@ -40,6 +41,15 @@ OpenDialogHandler& Handler() {
 }
 
 } // namespace
+
+QString OpenDialogStartFolder(const QString& mediumPath, const QString& samplesFolder,
+                              const QString& stored) {
+    if (!mediumPath.isEmpty() && QFileInfo(mediumPath).dir().exists())
+        return QFileInfo(mediumPath).absolutePath();
+    if (QFileInfo(samplesFolder).isDir()) return samplesFolder;
+    // A folder that does not exist would be put in the file name box instead.
+    return NearestExistingFolder(stored);
+}
 
 QString NearestExistingFolder(const QString& folder) {
     if (folder.isEmpty()) return QDir::homePath();

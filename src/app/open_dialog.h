@@ -21,6 +21,12 @@ using OpenDialogHandler =
 void SetOpenDialogHandler(OpenDialogHandler handler);
 OpenDialogChoice ShowOpenDialog(QWidget* owner, const QString& startFolder);
 
+// Where the dialog starts: the folder of the open medium (`mediumPath`, empty
+// when none is open); else the sample lessons of the data folder, when they are
+// there; else the stored folder, as NearestExistingFolder finds it.
+QString OpenDialogStartFolder(const QString& mediumPath, const QString& samplesFolder,
+                              const QString& stored);
+
 // Where the dialog opens for a stored start folder: the folder itself, or when it is gone
 // (the desktop of a fresh account, a drive that was unplugged) its nearest existing parent;
 // the home folder when nothing is stored.
