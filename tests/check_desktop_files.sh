@@ -47,5 +47,16 @@ if [[ -d /usr/share/mime ]]; then
     done
 fi
 
+# The launcher claims only files that the open dialog offers: each type has a
+# file name pattern of the dialog's.
+offered=$(grep -o '\*\.[a-z0-9]*' "$source/src/app/open_dialog.cpp" | sort -u)
+if [[ -f /usr/share/mime/globs2 ]]; then
+    for type in "${types[@]}"; do
+        patterns=$(awk -F: -v t="$type" '$2 == t { print $3 }' /usr/share/mime/globs2)
+        grep -qxF -f <(echo "$offered") <<<"$patterns" ||
+            fail "MIME type $type is not a file the open dialog offers"
+    done
+fi
+
 [[ $failures -eq 0 ]] || exit 1
 echo "desktop files: all checks passed"

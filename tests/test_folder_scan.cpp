@@ -35,6 +35,7 @@ class QuestionWatcher : public QObject {
 
 enum class GoingAway { Quit, LeaveEventLoop, DestroyWaitDialog };
 Q_DECLARE_METATYPE(GoingAway)
+Q_DECLARE_METATYPE(MessageAnswer)
 
 class TestFolderScan : public QObject {
     Q_OBJECT
@@ -215,6 +216,34 @@ class TestFolderScan : public QObject {
         QCOMPARE(m_list->ScannedPath(), found ? path : QString());
     }
 
+    // A single file of a kind the list does not hold: the learner is asked
+    // whether to make its extension valid; Yes adds it and the file is found,
+    // No leaves everything as it was, without a second box.
+    void aSingleFileOfANewKindAsksToAddItsExtension_data() {
+        QTest::addColumn<MessageAnswer>("answer");
+        QTest::newRow("yes") << MessageAnswer::Yes;
+        QTest::newRow("no") << MessageAnswer::No;
+    }
+    void aSingleFileOfANewKindAsksToAddItsExtension() {
+        QFETCH(MessageAnswer, answer);
+        Touch(QStringLiteral("a.wav"));
+        QVERIFY(ScanPath(*m_list, Root(), true, nullptr));
+        const QStringList before = m_list->Files();
+        const QString clip = Root() + QStringLiteral("/lesson/clip.mp4");
+        WriteBytes(clip, "x");
+        m_world->SetAnswer(answer);
+        const bool yes = answer == MessageAnswer::Yes;
+        QCOMPARE(ScanPath(*m_list, clip, true, nullptr), yes);
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("拡張子の新規登録"));
+        QVERIFY(shown[0].text.contains(QStringLiteral("有効にする拡張子")));
+        QCOMPARE(shown[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(m_list->Files(), yes ? QStringList{clip} : before);
+        QCOMPARE(m_list->HasValidExtension(clip), yes);
+        m_world->SetAnswer(MessageAnswer::Ok);
+    }
+
     void findingNothingReportsAndKeepsTheList() {
         Touch(QStringLiteral("a.wav"));
         Touch(QStringLiteral("empty/readme.txt"));
@@ -224,13 +253,10 @@ class TestFolderScan : public QObject {
         const QString current = m_list->CurrentFile();
 
         QVERIFY(!ScanPath(*m_list, Root() + QStringLiteral("/empty"), true, nullptr));
-        QVERIFY(!ScanPath(*m_list, Root() + QStringLiteral("/empty/readme.txt"), true, nullptr));
         const auto shown = m_world->TakeMessages();
-        QCOMPARE(shown.size(), 2);
-        for (const MessageRequest& box : shown) {
-            QCOMPARE(box.text, QStringLiteral("再生可能ファイルが存在しませんでした"));
-            QCOMPARE(box.caption, QStringLiteral("Talvane"));
-        }
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("再生可能ファイルが存在しませんでした"));
+        QCOMPARE(shown[0].caption, QStringLiteral("Talvane"));
         QCOMPARE(m_list->Files(), files);
         QCOMPARE(m_list->CurrentFile(), current);
         QCOMPARE(m_list->ScannedPath(), Root());

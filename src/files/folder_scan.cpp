@@ -51,6 +51,25 @@ std::optional<QStringList> WalkBehindWaitDialog(MediaFileList& list, const QStri
     return found;
 }
 
+// A single file of a kind the list does not hold yet (an .mp4 on a first run):
+// asked in the new extension dialog's words whether its extension is to be
+// valid; Yes adds it, and the list is saved with the other changes at the end.
+bool OfferToAddExtension(MediaFileList& list, const QString& path, QWidget* parent) {
+    const QString extension = QFileInfo(path).suffix();
+    const MessageAnswer answer = ShowMessage(
+        {.owner = parent,
+         .text = QStringLiteral("拡張子「%1」は有効になっていません。\n"
+                                "有効にする拡張子として登録して、再生しますか？\n\n[%2]")
+                     .arg(extension, path),
+         .caption = QStringLiteral("拡張子の新規登録"),
+         .buttons = MessageButtons::YesNo,
+         .icon = MessageIcon::Question,
+         .defaultAnswer = MessageAnswer::Yes});
+    if (answer != MessageAnswer::Yes) return false;
+    list.Extensions().entries.append(extension);
+    return true;
+}
+
 } // namespace
 
 bool ScanPath(MediaFileList& list, const QString& path, bool withSubfolders, QWidget* parent) {
@@ -62,6 +81,10 @@ bool ScanPath(MediaFileList& list, const QString& path, bool withSubfolders, QWi
         if (!walked) return false;
         found = std::move(*walked);
     } else if (list.HasValidExtension(path)) {
+        found.append(path);
+    } else if (QFileInfo(path).isFile() && !QFileInfo(path).suffix().isEmpty()) {
+        // The learner who declines has been asked enough.
+        if (!OfferToAddExtension(list, path, parent)) return false;
         found.append(path);
     }
     if (found.isEmpty()) {
