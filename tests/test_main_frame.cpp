@@ -12,6 +12,7 @@
 #include "paint_counter.h"
 #include "platform/settings_store.h"
 #include "playback/tool_sliders.h"
+#include "playback/video_view.h"
 #include "test_world.h"
 #include "view/child_view.h"
 #include "view/effect_sounds.h"
@@ -140,6 +141,33 @@ class TestMainFrame : public QObject {
         QVERIFY(m_frame->Commands().Action(Command::kPreviousFile)->isEnabled());
         QVERIFY(m_frame->OnCommand(Command::kNextFile));
         QCOMPARE(m_frame->PlaybackPart().Player().MediaPath(), good);
+    }
+
+    void theVideoKeepsItsShape_data() {
+        QTest::addColumn<QSize>("pane");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("wider pane: bars left and right")
+            << QSize(400, 150) << QRect(100, 0, 200, 150);
+        QTest::newRow("taller pane: bars above and below")
+            << QSize(200, 300) << QRect(0, 75, 200, 150);
+        QTest::newRow("the picture's own shape") << QSize(320, 240) << QRect(0, 0, 320, 240);
+    }
+    void theVideoKeepsItsShape() {
+        QFETCH(QSize, pane);
+        QFETCH(QRect, place);
+        QCOMPARE(PictureRect(QSize(160, 120), pane), place);
+
+        CVideoView view;
+        QImage red(160, 120, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        view.SetFrameSource([red] { return red; });
+        view.resize(pane);
+        const QImage shown = view.grab().toImage();
+        QCOMPARE(shown.pixelColor(place.center()), QColor(Qt::red));
+        if (place.left() > 0)
+            QVERIFY(shown.pixelColor(place.left() / 2, place.center().y()) != QColor(Qt::red));
+        if (place.top() > 0)
+            QVERIFY(shown.pixelColor(place.center().x(), place.top() / 2) != QColor(Qt::red));
     }
 
     void theEditorWaitsForAMarkerDragToEnd() {

@@ -24,6 +24,14 @@ void CVideoView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
+    const QRect place = PictureRect(picture.size(), size());
+    painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), picture);
+    painter.drawImage(place, picture);
+}
+
+QRect PictureRect(QSize picture, QSize pane) {
+    const QSize fitted = picture.scaled(pane, Qt::KeepAspectRatio);
+    return QRect(QPoint((pane.width() - fitted.width()) / 2, (pane.height() - fitted.height()) / 2),
+                 fitted);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The "Video" pane's picture area: the newest picture of the open medium
-// stretched over the whole pane, or white when there is none. The media graph
+// The "Video" pane's picture area: the newest picture of the open medium as
+// large as the pane allows at its own aspect ratio, centred, with the pane's
+// background around it; white when there is none. The media graph
 // tells it when a new picture is ready; it asks its source for the picture
 // only when it paints.
 
@@ -8,6 +9,10 @@
 #include <QWidget>
 
 #include <functional>
+
+// Where a picture of `picture`'s size goes in a pane of `pane`'s size: as large
+// as fits without changing its shape, centred.
+QRect PictureRect(QSize picture, QSize pane);
 
 class CVideoView : public QWidget {
     Q_OBJECT
