@@ -214,6 +214,28 @@ class TestModelAnswerEditor : public QObject {
         QCOMPARE(ReadBytes(m_path), Utf16WithBom(QStringLiteral("abcd")));
     }
 
+    void whereTheEditorOpens_data() {
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("placeStored");
+        QTest::addColumn<QRect>("place");
+        const QRect defaults(100, 100, 300, 300);
+        QTest::newRow("first time: over the frame, toolbar whole")
+            << defaults << false << QRect(350, 250, 500, 300);
+        QTest::newRow("where the learner left it")
+            << QRect(40, 500, 600, 350) << true << QRect(40, 500, 600, 350);
+        QTest::newRow("off the screen: over the frame")
+            << QRect(3000, 2000, 600, 350) << true << QRect(300, 225, 600, 350);
+        QTest::newRow("half off: pulled back")
+            << QRect(1700, 900, 600, 350) << true << QRect(1320, 730, 600, 350);
+    }
+    void whereTheEditorOpens() {
+        QFETCH(QRect, stored);
+        QFETCH(bool, placeStored);
+        QFETCH(QRect, place);
+        const QRect frame(200, 100, 800, 600), screen(0, 0, 1920, 1080);
+        QCOMPARE(EditorPlace(stored, QSize(500, 250), frame, screen, placeStored), place);
+    }
+
     // A file that cannot be made is reported; the text still counts as saved.
     void failedWriteStillCountsAsSaved() {
         WriteBytes(m_world->Path(QStringLiteral("plain")), "not a folder");
@@ -497,15 +519,17 @@ class TestModelAnswerEditor : public QObject {
     // The window reopens where and as large as it was, with the same font and size.
     void placeAndFontKept() {
         CModelAnswerEditor* editor = Open(QString());
-        QCOMPARE(editor->pos(), QPoint(100, 100));
-        QCOMPARE(editor->size(), QSize(300, 300));
+        // The first opening shows the toolbar whole, not the stored 300 x 300.
+        const int toolbarWidth = editor->ToolBar()->sizeHint().width();
+        QVERIFY(editor->width() >= toolbarWidth);
+        QVERIFY(editor->ToolBar()->width() >= toolbarWidth);
         QComboBox* fonts = editor->FontBox();
         QVERIFY(fonts->count() > 0);
         const int face = fonts->count() - 1;
         fonts->setCurrentIndex(face);
         editor->SizeBox()->setCurrentText(QStringLiteral("14"));
-        editor->move(150, 160);
-        editor->resize(420, 330);
+        editor->move(10, 20);
+        editor->resize(toolbarWidth + 20, 330);
         const QString faceName = fonts->currentText();
         QCOMPARE(editor->TextBox()->font().family(), faceName);
         QCOMPARE(editor->TextBox()->font().pixelSize(),
@@ -514,8 +538,8 @@ class TestModelAnswerEditor : public QObject {
         QTRY_VERIFY(m_editor.isNull());
 
         editor = Open(QString());
-        QCOMPARE(editor->pos(), QPoint(150, 160));
-        QCOMPARE(editor->size(), QSize(420, 330));
+        QCOMPARE(editor->pos(), QPoint(10, 20));
+        QCOMPARE(editor->size(), QSize(toolbarWidth + 20, 330));
         QCOMPARE(editor->FontBox()->currentText(), faceName);
         QCOMPARE(editor->SizeBox()->currentText(), QStringLiteral("14"));
         QCOMPARE(editor->TextBox()->font().family(), faceName);

@@ -6,6 +6,7 @@
 #include "platform/message_box.h"
 #include "platform/utf16_text_file.h"
 
+#include <algorithm>
 #include <cmath>
 
 QString WithoutCarriageReturns(QString text) {
@@ -143,6 +144,17 @@ EditorOutcome ModelAnswerEditing::Outcome() const {
 
 void ModelAnswerEditing::ReportClosed(QObject* frame) const {
     SendEditorClosed(frame, static_cast<int>(Outcome()), m_savedText);
+}
+
+QRect EditorPlace(QRect stored, QSize smallest, QRect frame, QRect screen, bool placeStored) {
+    QRect place(stored.topLeft(), stored.size().expandedTo(smallest).boundedTo(screen.size()));
+    if (!placeStored || !screen.intersects(stored)) place.moveCenter(frame.center());
+    // Pulled back whole onto the screen, its title bar first.
+    place.moveRight(std::min(place.right(), screen.right()));
+    place.moveBottom(std::min(place.bottom(), screen.bottom()));
+    place.moveLeft(std::max(place.left(), screen.left()));
+    place.moveTop(std::max(place.top(), screen.top()));
+    return place;
 }
 
 qsizetype EntryStartingWith(const QStringList& entries, const QString& wanted,

@@ -9,6 +9,7 @@
 
 #include "answers/model_answer_commands.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
@@ -88,6 +89,12 @@ class ModelAnswerEditing {
     bool m_saved = false;
     QString m_savedText;
 };
+
+// Where the editor opens: at its stored place and size, but never smaller than
+// `smallest` (its menu and toolbar whole); centred over the main window
+// `frame` when no place was stored yet (`placeStored` false) or the stored one
+// lies off the screen's available area `screen`; always kept on that area.
+QRect EditorPlace(QRect stored, QSize smallest, QRect frame, QRect screen, bool placeStored);
 
 // The entry of a drop-down list that a stored name selects: the first one that
 // begins with it, ignoring case; when there is none (or the name is empty),

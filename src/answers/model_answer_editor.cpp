@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QToolBar>
@@ -99,12 +100,11 @@ CModelAnswerEditor::CModelAnswerEditor(QObject* frame, QObject* rangeList,
     // The buttons explain themselves while the frame has the activation too.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setMinimumSize(120, 80);
-    move(ReadSetting(Setting::kEditorX), ReadSetting(Setting::kEditorY));
-    resize(ReadSetting(Setting::kEditorWidth), ReadSetting(Setting::kEditorHeight));
 
     BuildMenu();
     BuildToolBar(opening.playMode);
     BuildFontBoxes();
+    PlaceOverFrame();
 
     m_textBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -295,6 +295,26 @@ void CModelAnswerEditor::closeEvent(QCloseEvent* event) {
     StoreSettings();
     if (m_frame) m_editing.ReportClosed(m_frame);
     event->accept();
+}
+
+void CModelAnswerEditor::PlaceOverFrame() {
+    const int x = ReadSetting(Setting::kEditorX), y = ReadSetting(Setting::kEditorY);
+    const QRect stored(x, y, ReadSetting(Setting::kEditorWidth),
+                       ReadSetting(Setting::kEditorHeight));
+    // The defaults stand until the learner has once moved the editor.
+    const bool placeStored =
+        x != Setting::kEditorX.defaultValue || y != Setting::kEditorY.defaultValue;
+    const QSize smallest(m_toolBar->sizeHint().width(),
+                         m_menuBar->sizeHint().height() + m_toolBar->sizeHint().height() +
+                             m_statusBar->sizeHint().height() + 8 * fontMetrics().height());
+    auto* frameWidget = qobject_cast<QWidget*>(m_frame.data());
+    const QRect frame = frameWidget ? frameWidget->window()->frameGeometry() : stored;
+    QScreen* where = frameWidget ? frameWidget->screen() : screen();
+    const QRect area = where ? where->availableGeometry() : QRect(QPoint(), stored.size());
+    // Moved as x() and y() are stored: by the window's frame.
+    const QRect place = EditorPlace(stored, smallest, frame, area, placeStored);
+    move(place.topLeft());
+    resize(place.size());
 }
 
 void CModelAnswerEditor::StoreSettings() {

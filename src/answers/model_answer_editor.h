@@ -54,6 +54,8 @@ class CModelAnswerEditor : public QWidget {
     void BuildMenu();
     void BuildToolBar(int playMode);
     void BuildFontBoxes();
+    // Its stored place and size, or over the frame; never so small that the toolbar is cut.
+    void PlaceOverFrame();
     // The text font from the selected face and size, applied at once.
     void ApplyTextFont();
     void OnTextChanged();
