@@ -276,6 +276,29 @@ class TestSpeedVolumeSliders : public QObject {
         QCOMPARE(sliders.SpeedKnobImage(), S::kSpeedOffImage);
     }
 
+    // The speed in force is written beside the scale; pointing at it says how
+    // to reset it, or, while speed change is off, how to turn it on.
+    void speedReadoutAndToolTip() {
+        S sliders;
+        sliders.SetSpeedChangeEnabled(true);
+        QCOMPARE(sliders.SpeedReadout(), QStringLiteral("×1.00"));
+        QCOMPARE(sliders.LeftPress({510, 0}), SliderPress::Drag);
+        const struct {
+            int x;
+            const char* shown;
+        } moves[] = {{480, "×0.50"}, {511, "×1.03"}, {525, "×1.50"}, {600, "×2.00"}};
+        for (const auto& move : moves) {
+            sliders.MoveTo(move.x);
+            QCOMPARE(sliders.SpeedReadout(), QString::fromUtf8(move.shown));
+            QVERIFY(sliders.SpeedToolTip().contains(QString::fromUtf8(move.shown)));
+        }
+        sliders.SetSpeedChangeEnabled(false);
+        QVERIFY(sliders.SpeedToolTip().contains(QStringLiteral("速度変更機能有効")));
+
+        CToolSliders widget;
+        QVERIFY(widget.sizeHint().width() >= S::kReadoutLeft - S::kOrigin + 40);
+    }
+
     // A stored volume outside 0..50 shows and is saved back inside it; a missing one is 50.
     void storedVolumesAreKeptInRange_data() {
         QTest::addColumn<bool>("effect");

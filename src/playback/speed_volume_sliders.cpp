@@ -1,5 +1,7 @@
 #include "playback/speed_volume_sliders.h"
 
+#include "playback/media_player.h"
+
 #include "platform/settings_store.h"
 
 #include <QLoggingCategory>
@@ -90,6 +92,17 @@ int SpeedVolumeSliders::AreaRight(Slider slider) {
     if (slider == Slider::None) return -1;
     const int top = slider == Slider::Speed ? kSpeedMax : kVolumeMax;
     return AreaLeft(slider) + top + kKnobSize - 2;
+}
+
+QString SpeedVolumeSliders::SpeedReadout() const {
+    return QStringLiteral("×%1").arg(MediaPlayer::RateOf(Position(Slider::Speed)), 0, 'f', 2);
+}
+
+QString SpeedVolumeSliders::SpeedToolTip() const {
+    if (!m_speedChange) {
+        return QStringLiteral("速度変更は「設定」の「速度変更機能有効」で有効になります");
+    }
+    return QStringLiteral("再生速度 %1（右クリックで標準速度）").arg(SpeedReadout());
 }
 
 int SpeedVolumeSliders::SpeedKnobImage() const {

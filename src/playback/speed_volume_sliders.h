@@ -6,8 +6,9 @@
 //
 // x is in toolbar pixels (CToolSliders starts at kOrigin); y is never tested.
 //
-//   x 264 "f-vol"  290 ..... 349   364 "e-vol"  390 ..... 449   462 "speed"  490 ..... 544
-//                  track 295-345                 track 395-445                scale 495-540
+//   x 264 "f-vol"  290 ..... 349   364 "e-vol"  390 ..... 449   462 "speed"  490 ..... 544  550
+//   "×1.00"
+//                  track 295-345                 track 395-445                scale 495-540 readout
 //
 // A knob's box is 11 pixels wide from its left edge, AreaLeft + position; a
 // press grabs it anywhere on [left, left + 10]. The pixel under the pointer
@@ -20,6 +21,7 @@
 #include "base/messages.h"
 
 #include <QPoint>
+#include <QString>
 
 #include <optional>
 
@@ -42,7 +44,9 @@ class SpeedVolumeSliders {
   public:
     // Toolbar x of the first pixel the sliders' widget covers, and its size.
     static constexpr int kOrigin = 260;
-    static constexpr int kWidth = 290;
+    static constexpr int kWidth = 330;
+    // Toolbar x of the speed in force, written beside its scale.
+    static constexpr int kReadoutLeft = 550;
     static constexpr int kHeight = 24;
 
     static constexpr int kVolumeMax = 50;
@@ -76,6 +80,11 @@ class SpeedVolumeSliders {
     static int KnobTop(Slider slider) { return slider == Slider::Speed ? 2 : 7; }
     // The speed knob's picture follows the speed and whether it may be changed.
     int SpeedKnobImage() const;
+    // The speed in force as it is written beside the scale: "×1.00".
+    QString SpeedReadout() const;
+    // What pointing at the speed says: the speed and the right-click reset,
+    // or, while speed change is off, where to turn it on.
+    QString SpeedToolTip() const;
 
     // Left press at x. A press on a knob starts its drag.
     SliderPress LeftPress(QPoint point);

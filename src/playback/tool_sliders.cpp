@@ -1,8 +1,10 @@
 #include "playback/tool_sliders.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 // The resources live in a static library; the linker keeps them only when named.
 static void InitSliderResources() {
@@ -109,6 +111,21 @@ void CToolSliders::paintEvent(QPaintEvent*) {
         DrawTextAt(painter, tick.x - 4, 15, QString::fromLatin1(tick.label));
     }
     DrawKnob(painter, Slider::Speed, m_sliders.SpeedKnobImage());
+    painter.setFont(m_labelFont);
+    DrawTextAt(painter, S::kReadoutLeft, 5, m_sliders.SpeedReadout());
+}
+
+bool CToolSliders::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int x = help->pos().x() + S::kOrigin;
+    if (x >= S::AreaLeft(Slider::Speed) - 30) {
+        QToolTip::showText(help->globalPos(), m_sliders.SpeedToolTip(), this);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 int CToolSliders::SliderX(const QMouseEvent* event) {

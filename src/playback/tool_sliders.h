@@ -42,6 +42,8 @@ class CToolSliders : public QWidget {
     QSize sizeHint() const override;
 
   protected:
+    // Pointing at the speed tells the speed in force, or how to turn speed change on.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
