@@ -2,7 +2,9 @@
 // sound plays, the silent sets, restarts and the attenuation, heard at the
 // null sink through an AudioTap.
 
+#include "base/settings.h"
 #include "media_fixtures.h"
+#include "playback/speed_volume_sliders.h"
 #include "view/effect_sounds.h"
 
 #include <QDir>
@@ -270,6 +272,33 @@ class TestEffectSounds : public QObject {
 
     // Applied to the players that exist, kept while the set is 2, applied to
     // the players built next; 50 dB down is quiet, not silent.
+    // Over speech as loud as the sample lessons (peaks at 0.885 of full
+    // scale), every sound of a set at the default volume keeps the sum below
+    // full scale, as heard at the null sink.
+    void theDefaultVolumeLeavesRoomForSpeech() {
+        constexpr double kLoudestLesson = 0.885;
+        QTemporaryDir dir;
+        AudioTap tap;
+        EffectSounds sounds(dir.path());
+        sounds.SetAttenuation(SpeedVolumeSliders::kVolumeMax - Setting::kEffectVolume.defaultValue);
+        for (const int set : {0, 1}) {
+            sounds.SelectEffectSet(set);
+            for (int soundIndex = 0; soundIndex < EffectSounds::kSoundsPerSet; ++soundIndex) {
+                const size_t length =
+                    ResourceSamples(EffectSounds::ResourceNumber(set, soundIndex)).size();
+                const size_t before = tap.RenderedSamples();
+                sounds.PlayEffect(soundIndex);
+                QVERIFY(QTest::qWaitFor([&] { return tap.RenderedSamples() >= before + length; },
+                                        5000));
+                float loudest = 0.0f;
+                for (const float sample : tap.Samples())
+                    loudest = std::max(loudest, std::fabs(sample));
+                QVERIFY2(loudest > 0.0f && loudest + kLoudestLesson < 1.0,
+                         qPrintable(QString::number(loudest)));
+            }
+        }
+    }
+
     void attenuation() {
         QTemporaryDir dir;
         AudioTap tap;

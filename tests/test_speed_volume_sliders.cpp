@@ -196,7 +196,8 @@ class TestSpeedVolumeSliders : public QObject {
         QTest::addColumn<int>("atLeft");
         QTest::newRow("speed") << 505 + 5 << WM_APP_SPEED << false << 45 << 0;
         QTest::newRow("file volume") << 340 + 5 << WM_APP_FILE_VOLUME << false << 0 << 50;
-        QTest::newRow("effect volume") << 440 + 5 << WM_APP_EFFECT_VOLUME << true << 0 << 50;
+        QTest::newRow("effect volume") << 390 + Setting::kEffectVolume.defaultValue + 5
+                                       << WM_APP_EFFECT_VOLUME << true << 0 << 50;
     }
     void dragClampsAndSendsOnEveryMove() {
         QFETCH(int, knobCentre);

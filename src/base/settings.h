@@ -22,7 +22,9 @@ QString DesktopFolder();
 inline constexpr NumberSetting kRepType{u"reptype", 1};
 inline constexpr NumberSetting kSkip{u"skip", 3};
 inline constexpr NumberSetting kFileVolume{u"f-vol", 50};
-inline constexpr NumberSetting kEffectVolume{u"e-vol", 50};
+// 17 dB below full volume: the loudest effect (0.8 of full scale) then peaks
+// at 0.11, so it can sound over speech that reaches 0.89 without clipping.
+inline constexpr NumberSetting kEffectVolume{u"e-vol", 33};
 inline constexpr NumberSetting kSpeedChange{u"spdchg", 0};
 inline constexpr NumberSetting kTitleCaption{u"titlecap", 0};
 inline constexpr NumberSetting kModelOverwrite{u"modelor", 1};
