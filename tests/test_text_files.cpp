@@ -1,8 +1,11 @@
+#include "answers/model_answer_file.h"
 #include "base/messages.h"
+#include "favorites/favorite_list.h"
 #include "files/extension_list.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "platform/utf16_text_file.h"
+#include "ranges/range_list.h"
 #include "test_world.h"
 
 #include <QtTest>
@@ -17,16 +20,183 @@ Q_DECLARE_METATYPE(QList<MessageRequest>)
 enum class Obstacle { FolderAtTheFile, DataFolderThroughAFile, FolderAtTheBackup };
 Q_DECLARE_METATYPE(Obstacle)
 
+// The program's readers of text files.
+enum class Reader { ModelAnswer, RangeFile, Favorites, ExtensionList };
+Q_DECLARE_METATYPE(Reader)
+
+namespace {
+
+// A text that each reader reads whole as it is: a model answer, one named
+// range "日本語" from 1 to 2, one favorite, one extension.
+const QString kEveryReadersText = QStringLiteral("日本語●御●目●1●御●目●2\n");
+
+// "日本語●御●目●1●御●目●2\n" in Shift_JIS, as a Japanese text editor may save it.
+const QByteArray kShiftJisText("\x93\xFA\x96\x7B\x8C\xEA\x81\x9C\x8C\xE4\x81\x9C\x96\xDA\x81\x9C"
+                               "1\x81\x9C\x8C\xE4\x81\x9C\x96\xDA\x81\x9C"
+                               "2\n");
+
+const std::pair<Reader, const char*> kReaders[] = {
+    {Reader::ModelAnswer, "model answer"},
+    {Reader::RangeFile, "range file"},
+    {Reader::Favorites, "favorites"},
+    {Reader::ExtensionList, "extension list"},
+};
+
+} // namespace
+
 class TestTextFiles : public QObject {
     Q_OBJECT
   private:
     std::unique_ptr<TestWorld> m_world;
+    // What the readers under test read into; they live as long as one test.
+    std::unique_ptr<RangeList> m_ranges;
+    std::unique_ptr<FavoriteList> m_favorites;
+    ExtensionList m_extensions;
+
     QString DataFolder() const { return m_world->Path(QStringLiteral("Documents/Talvane")); }
     QString ExtensionFile() const { return DataFolder() + QStringLiteral("/exlist.txt"); }
 
+    QString PathOf(Reader reader) const {
+        switch (reader) {
+        case Reader::ModelAnswer:
+            return m_world->Path(QStringLiteral("media/track.fofk"));
+        case Reader::RangeFile:
+            return m_world->Path(QStringLiteral("media/track.prl"));
+        case Reader::Favorites:
+            return DataFolder() + QStringLiteral("/favlist.txt");
+        case Reader::ExtensionList:
+            return ExtensionFile();
+        }
+        Q_UNREACHABLE();
+    }
+    // Reads the file as the program does: what was read, as the text of the
+    // file that the reader would write.
+    QString Read(Reader reader) {
+        switch (reader) {
+        case Reader::ModelAnswer:
+            return ReadModelAnswerFile(PathOf(reader)).value_or(QString());
+        case Reader::RangeFile:
+            m_ranges = std::make_unique<RangeList>();
+            m_ranges->LoadRangeFile(PathOf(reader));
+            return RangeFileText(m_ranges->Records());
+        case Reader::Favorites:
+            m_favorites = std::make_unique<FavoriteList>(DataFolder());
+            m_favorites->LoadFavorites();
+            return FavoritesText(m_favorites->Records());
+        case Reader::ExtensionList:
+            m_extensions = LoadExtensionList(DataFolder());
+            return JoinRecords(m_extensions.entries);
+        }
+        Q_UNREACHABLE();
+    }
+    // A change of the learner after Read, saved as the program saves it;
+    // returns the text that the file should then hold.
+    QString SaveAChange(Reader reader, const QString& read) {
+        switch (reader) {
+        case Reader::ModelAnswer:
+            WriteModelAnswerFile(PathOf(reader), QStringLiteral("新しい解答"));
+            return QStringLiteral("新しい解答");
+        case Reader::RangeFile:
+            m_ranges->AddRange(30, 40, RangeList::AddMode::Through);
+            return RangeFileText(m_ranges->Records());
+        case Reader::Favorites:
+            m_favorites->InsertFavorite({QStringLiteral("新"), QStringLiteral("/new"), "0"},
+                                        FavoriteIcon::File);
+            m_favorites->SaveFavorites();
+            return FavoritesText(m_favorites->Records());
+        case Reader::ExtensionList:
+            m_extensions.entries.append(QStringLiteral("mp3"));
+            SaveExtensionList(DataFolder(), m_extensions);
+            return read + QStringLiteral("mp3\n");
+        }
+        Q_UNREACHABLE();
+    }
+
   private slots:
     void init() { m_world = std::make_unique<TestWorld>(); }
-    void cleanup() { m_world.reset(); }
+    void cleanup() {
+        m_ranges.reset();
+        m_favorites.reset();
+        m_extensions = {};
+        m_world.reset();
+    }
+
+    // Every reader finds the encoding of a file from its bytes.
+    void everyReaderFindsTheEncoding_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // null: malformed
+        const QByteArray utf8Mark("\xEF\xBB\xBF");
+        const QString ascii = QStringLiteral("Unit 3●御●目●1●御●目●2\n");
+        const QList<std::tuple<const char*, QByteArray, QString>> files{
+            {"UTF-16LE with the mark", Utf16WithBom(kEveryReadersText), kEveryReadersText},
+            {"UTF-16LE without the mark", Utf16WithBom(kEveryReadersText).mid(2),
+             kEveryReadersText},
+            {"UTF-8 with the mark", utf8Mark + kEveryReadersText.toUtf8(), kEveryReadersText},
+            {"Japanese UTF-8 without the mark", kEveryReadersText.toUtf8(), kEveryReadersText},
+            {"ASCII names in UTF-8", ascii.toUtf8(), ascii},
+            {"Shift_JIS is malformed", kShiftJisText, QString()},
+            {"a UTF-8 character cut off at the end", kEveryReadersText.toUtf8() + "\xE6\x97",
+             QString()},
+            {"invalid bytes after the UTF-8 mark",
+             utf8Mark + "\xC0\xAF" + kEveryReadersText.toUtf8(), QString()},
+            {"empty file", QByteArray(), QStringLiteral("")},
+        };
+        for (const auto& [reader, readerName] : kReaders) {
+            for (const auto& [fileName, bytes, text] : files)
+                QTest::addRow("%s, %s", readerName, fileName) << reader << bytes << text;
+        }
+    }
+    void everyReaderFindsTheEncoding() {
+        QFETCH(Reader, reader);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        WriteBytes(PathOf(reader), bytes);
+        QCOMPARE(Read(reader), text.isNull() ? QString() : text);
+        const QList<MessageRequest> shown = m_world->TakeMessages();
+        if (text.isNull()) {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(shown[0].text, QStringLiteral("ファイルが異常です"));
+            QCOMPARE(shown[0].caption, QStringLiteral("err"));
+        } else {
+            QVERIFY(shown.isEmpty());
+        }
+        QCOMPARE(ReadBytes(PathOf(reader)), bytes); // reading never changes the file
+    }
+
+    // The program writes its own form only; a text editor's UTF-8 file is
+    // kept as .bak the first time it is written over, and that copy stays.
+    void aFileReadAsUtf8IsKeptBeforeItIsRewritten_data() {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("kept");
+        for (const auto& [reader, name] : kReaders) {
+            QTest::addRow("%s, UTF-8", name) << reader << kEveryReadersText.toUtf8() << true;
+            QTest::addRow("%s, UTF-8 with the mark", name)
+                << reader << "\xEF\xBB\xBF" + kEveryReadersText.toUtf8() << true;
+            QTest::addRow("%s, UTF-16LE without the mark", name)
+                << reader << Utf16WithBom(kEveryReadersText).mid(2) << false;
+        }
+    }
+    void aFileReadAsUtf8IsKeptBeforeItIsRewritten() {
+        QFETCH(Reader, reader);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, kept);
+        const QString path = PathOf(reader);
+        const QString backup = path + QStringLiteral(".bak");
+        WriteBytes(path, bytes);
+        const QString read = Read(reader);
+        QCOMPARE(read, kEveryReadersText);
+
+        QString saved = SaveAChange(reader, read);
+        QCOMPARE(ReadBytes(path), Utf16WithBom(saved));
+        QCOMPARE(QFileInfo::exists(backup), kept);
+        if (kept) QCOMPARE(ReadBytes(backup), bytes);
+        saved = SaveAChange(reader, saved);
+        QCOMPARE(ReadBytes(path), Utf16WithBom(saved));
+        if (kept) QCOMPARE(ReadBytes(backup), bytes); // not replaced by the program's own form
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
 
     void loadingTheExtensionList_data() {
         QTest::addColumn<QByteArray>("bytes");
@@ -40,7 +210,8 @@ class TestTextFiles : public QObject {
             << Utf16WithBom(QStringLiteral("ogg\n")).mid(2) << QStringList{"ogg"} << QString();
         QTest::newRow("only the mark") << QByteArray("\xFF\xFE", 2) << QStringList{} << QString();
         QTest::newRow("zero bytes") << QByteArray() << QStringList{} << QString();
-        QTest::newRow("one byte") << QByteArray("\xFF", 1) << QStringList{} << QString();
+        // Half a UTF-16 code unit, or a byte that no UTF-8 text holds.
+        QTest::newRow("one byte") << QByteArray("\xFF", 1) << QStringList{} << malformed;
         QTest::newRow("empty line is an entry") << Utf16WithBom(QStringLiteral("wav\n\nmp3\n"))
                                                 << QStringList{"wav", "", "mp3"} << QString();
         QTest::newRow("no final line feed keeps what came before")
@@ -115,13 +286,12 @@ class TestTextFiles : public QObject {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("loaded");
         QTest::addColumn<QStringList>("edited");
-        const QByteArray utf8 = QStringLiteral("wav\nmp3\n日本\n").toUtf8();
         const QByteArray noLastLineFeed = Utf16WithBom(QStringLiteral("wav\nWAV\nmp3"));
         const QByteArray linesAfterANul =
             Utf16WithBom(QStringLiteral("wav\nWAV\n") + QChar(0) + QStringLiteral("mp3\n"));
         const QStringList waves{"wav", "WAV"};
-        QTest::newRow("UTF-8, unchanged") << utf8 << QStringList{} << QStringList{};
-        QTest::newRow("UTF-8, changed") << utf8 << QStringList{} << QStringList{"mp3"};
+        QTest::newRow("Shift_JIS, unchanged") << kShiftJisText << QStringList{} << QStringList{};
+        QTest::newRow("Shift_JIS, changed") << kShiftJisText << QStringList{} << QStringList{"mp3"};
         QTest::newRow("UTF-16 without the last line feed, unchanged")
             << noLastLineFeed << waves << waves;
         QTest::newRow("UTF-16 without the last line feed, changed")

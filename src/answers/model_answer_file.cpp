@@ -22,6 +22,7 @@ bool ModelAnswerFileIsLonger(const QString& path) {
 }
 
 bool WriteModelAnswerFile(const QString& path, const QString& text) {
+    if (!KeepBackupOfUtf8File(path)) return false;
     if (const auto failure = WriteUtf16File(path, text)) {
         ReportFileFailure(*failure, path);
         return false;

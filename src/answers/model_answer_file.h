@@ -1,6 +1,7 @@
 #pragma once
 // The model answer of a medium, kept beside it in "<name>.fofk": UTF-16LE text
-// with the byte order mark, no terminating NUL and no final line end.
+// with the byte order mark, no terminating NUL and no final line end. One
+// saved as UTF-8 by a text editor is read too (see utf16_text_file.h).
 
 #include <QString>
 
@@ -20,7 +21,9 @@ std::optional<QString> ReadModelAnswerFile(const QString& path);
 // The file holds more than the 2000 code units that are read of it (written
 // by another program): saving over it would lose the rest.
 bool ModelAnswerFileIsLonger(const QString& path);
-// Writes the whole file; a failure is reported and gives false.
+// Writes the whole file; a failure is reported and gives false. A file there
+// that reads as UTF-8 is first kept as "<path>.bak", so the first save over a
+// text editor's file keeps it as it was.
 bool WriteModelAnswerFile(const QString& path, const QString& text);
 // Deletes the file, a read-only one too; failures are not reported.
 void DeleteModelAnswerFile(const QString& path);

@@ -1,6 +1,7 @@
 #pragma once
 // The favorites file "favlist.txt" in the data folder: UTF-16LE text (FF FE
-// written, accepted without it), one line per favorite in storage order:
+// written, accepted without it, and UTF-8 from a text editor read too), one
+// line per favorite in storage order:
 //
 //     <disp>●御●目●<fullpath>●御●目●<sub>U+000A
 //

@@ -12,7 +12,8 @@
 // The list lives in memory; it is read when the pane is created and written
 // back, whole, when the pane goes. A file that did not load whole is never
 // written over unless the learner changed the list, and then the old one is
-// first kept as "favlist.txt.bak".
+// first kept as "favlist.txt.bak", as is one read as UTF-8 before the first
+// write over it.
 
 #include "favorites/favorite_file.h"
 #include "platform/utf16_text_file.h"

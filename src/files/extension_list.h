@@ -33,5 +33,6 @@ ExtensionList LoadExtensionList(const QString& dataFolder);
 
 // Writes the list back to <dataFolder>/exlist.txt, creating the data folder
 // (one level). A file that did not load whole is left as it is while the list
-// is unchanged, and kept as exlist.txt.bak before it is replaced otherwise.
+// is unchanged, and kept as exlist.txt.bak before it is replaced otherwise;
+// one read as UTF-8 is kept so before it is first written in the program's form.
 void SaveExtensionList(const QString& dataFolder, const ExtensionList& list);

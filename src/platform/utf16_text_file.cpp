@@ -5,15 +5,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr char kByteOrderMark[] = {'\xFF', '\xFE'};
+constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
+// How much of a file without a byte order mark shows its encoding: 512 code
+// units of UTF-16LE, in which the first line of a list of ours always has an
+// ASCII character (its line feed, the digits of a range, the "/" that starts
+// a path). Only a model answer may have none there, one written all in
+// Japanese by another program without the mark.
+constexpr qsizetype kEncodingSampleBytes = 1024;
 
 struct FileBytes {
     QByteArray bytes;
@@ -35,11 +45,13 @@ class Descriptor {
     int m_fd;
 };
 
-// Reads the whole file at `path` when it is a regular file of at most
-// `largestBytes`. It is opened without blocking (a FIFO opened for reading
-// waits for a writer) and looked at once open, so that what is read is what
-// was looked at, even when the name is given to something else meanwhile.
-FileBytes ReadRegularFile(const QString& path, qint64 largestBytes) {
+// Reads the file at `path`, its first `readAtMost` bytes, when it is a regular
+// file of at most `largestBytes`. It is opened without blocking (a FIFO
+// opened for reading waits for a writer) and looked at once open, so that
+// what is read is what was looked at, even when the name is given to
+// something else meanwhile.
+FileBytes ReadRegularFile(const QString& path, qint64 largestBytes,
+                          qint64 readAtMost = std::numeric_limits<qint64>::max()) {
     const Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Fd() < 0) return {{}, FileFailure::Open};
@@ -48,7 +60,8 @@ FileBytes ReadRegularFile(const QString& path, qint64 largestBytes) {
     // A folder cannot be read as a file, as on every system.
     if (S_ISDIR(info.st_mode)) return {{}, FileFailure::Open};
     if (!S_ISREG(info.st_mode) || info.st_size > largestBytes) return {{}, FileFailure::Malformed};
-    QByteArray bytes(static_cast<qsizetype>(info.st_size), Qt::Uninitialized);
+    QByteArray bytes(static_cast<qsizetype>(std::min<qint64>(info.st_size, readAtMost)),
+                     Qt::Uninitialized);
     qsizetype got = 0;
     while (got < bytes.size()) {
         const ssize_t read = ::read(file.Fd(), bytes.data() + got, bytes.size() - got);
@@ -61,7 +74,45 @@ FileBytes ReadRegularFile(const QString& path, qint64 largestBytes) {
     return {bytes, std::nullopt};
 }
 
+QString Utf16LeText(QByteArrayView bytes) {
+    // An odd last byte is half a code unit: it is not text.
+    const qsizetype units = bytes.size() / 2;
+    QString text(units, Qt::Uninitialized);
+    const auto* data = reinterpret_cast<const uchar*>(bytes.data());
+    for (qsizetype i = 0; i < units; ++i)
+        text[i] = QChar(static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
+    return text;
+}
+
+bool StartsWithByteOrderMark(QByteArrayView bytes) {
+    return bytes.startsWith(QByteArrayView(kByteOrderMark, 2));
+}
+
 } // namespace
+
+TextEncoding EncodingOf(QByteArrayView bytes) {
+    if (StartsWithByteOrderMark(bytes)) return TextEncoding::Utf16Le;
+    if (bytes.startsWith(kUtf8ByteOrderMark)) return TextEncoding::Utf8;
+    if (bytes.isEmpty()) return TextEncoding::Utf16Le;
+    const QByteArrayView sample = bytes.first(std::min(bytes.size(), kEncodingSampleBytes));
+    for (qsizetype i = 1; i < sample.size(); i += 2) {
+        if (sample[i] == 0) return TextEncoding::Utf16Le;
+    }
+    return TextEncoding::Utf8;
+}
+
+std::optional<QString> DecodeTextFile(QByteArrayView bytes) {
+    if (EncodingOf(bytes) == TextEncoding::Utf16Le)
+        return Utf16LeText(StartsWithByteOrderMark(bytes) ? bytes.sliced(2) : bytes);
+    if (bytes.startsWith(kUtf8ByteOrderMark)) bytes = bytes.sliced(kUtf8ByteOrderMark.size());
+    // Stateless: a sequence cut off at the end is an error too. The mark has
+    // been taken away, so a second one is text.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
 
 // A file too large to be a list, or not a file at all, was never read: it is
 // moved to "<path>.bak" whole instead of being read to be copied.
@@ -85,6 +136,15 @@ bool KeepBackup(const QString& path) {
         return false;
     }
     return true;
+}
+
+// Only a regular file is looked at: nothing else was saved by a text editor,
+// and a file that cannot be read could not be copied either.
+bool KeepBackupOfUtf8File(const QString& path) {
+    const FileBytes start =
+        ReadRegularFile(path, std::numeric_limits<qint64>::max(), kEncodingSampleBytes);
+    if (start.failure || EncodingOf(start.bytes) != TextEncoding::Utf8) return true;
+    return KeepBackup(path);
 }
 
 std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes) {
@@ -130,18 +190,9 @@ void ReportMalformedFile(const QString& suffix) {
 Utf16Text ReadUtf16File(const QString& path, qint64 largestBytes) {
     const FileBytes file = ReadRegularFile(path, largestBytes);
     if (file.failure) return {{}, file.failure};
-    const QByteArray& bytes = file.bytes;
-    qsizetype start = 0;
-    if (bytes.size() >= 2 && bytes[0] == kByteOrderMark[0] && bytes[1] == kByteOrderMark[1])
-        start = 2;
-    // An odd last byte is half a code unit: it is not text.
-    const qsizetype units = (bytes.size() - start) / 2;
-    QString text(units, Qt::Uninitialized);
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData() + start);
-    for (qsizetype i = 0; i < units; ++i) {
-        text[i] = QChar(static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-    }
-    return {text, std::nullopt};
+    std::optional<QString> text = DecodeTextFile(file.bytes);
+    if (!text) return {{}, FileFailure::Malformed};
+    return {std::move(*text), std::nullopt};
 }
 
 TextUpToNul CutAtNul(QStringView fileText) {
@@ -194,6 +245,8 @@ bool WriteBackListFile(const QString& path, const QString& text, const ListFileR
         if (text == reading.listText) return false;
         // A file that has gone meanwhile has nothing left to keep.
         if (QFileInfo::exists(path) && !KeepBackup(path)) return false;
+    } else if (!KeepBackupOfUtf8File(path)) {
+        return false;
     }
     if (const auto failure = WriteUtf16File(path, text)) {
         ReportFileFailure(*failure, path);

@@ -3,7 +3,22 @@
 // FF FE (read with or without it), records ended by U+000A alone, fields of a
 // record joined by "●御●目●". Files are written whole through a temporary file
 // and an atomic rename, so a crash never leaves half a file.
+//
+// A learner edits these files in a text editor too, which may save them as
+// UTF-8. Their encoding is found from their bytes:
+//
+//     FF FE ...................................... UTF-16LE after the mark
+//     EF BB BF ................................... UTF-8 after the mark
+//     a zero byte at an odd offset in the first KiB  UTF-16LE without the mark
+//     anything else .............................. UTF-8
+//
+// A zero byte is the high byte of every ASCII character in UTF-16LE, and text
+// saved as UTF-8 holds none. Bytes that are not valid UTF-8 (a file in a legacy
+// encoding such as Shift_JIS) make a malformed file, not a text of garbage.
+// The program writes its own form only: a file read as UTF-8 is kept as
+// "<path>.bak" before the first write over it.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,7 +32,8 @@ enum class FileFailure {
     Create,
     Write,
     // Not a regular file (a FIFO, a device), or larger than its format holds:
-    // not one of the program's files. Reported as a malformed file, and never read.
+    // not one of the program's files, never read. Or bytes that are no text
+    // (invalid UTF-8). Reported as a malformed file.
     Malformed,
 };
 
@@ -28,9 +44,20 @@ void ReportMalformedFile(const QString& suffix = {});
 
 inline const QString kFieldSeparator = QStringLiteral("●御●目●");
 
+enum class TextEncoding { Utf16Le, Utf8 };
+
+// The encoding that a text file's bytes are read in, found from their first
+// KiB as above. No bytes at all are the program's own form.
+TextEncoding EncodingOf(QByteArrayView bytes);
+
+// The text that a file's bytes hold, without the byte order mark; nothing when
+// they are read as UTF-8 and are not valid UTF-8. An odd last byte of UTF-16LE
+// is half a code unit: it is not text.
+std::optional<QString> DecodeTextFile(QByteArrayView bytes);
+
 struct Utf16Text {
-    // The code units after the byte order mark, all of them: the text ends at
-    // the first U+0000 (CutAtNul), and the readers need to see what follows it.
+    // All of the file's text: it ends at the first U+0000 (CutAtNul), and the
+    // readers need to see what follows it.
     QString text;
     std::optional<FileFailure> failure; // set when the file could not be read
 };
@@ -42,8 +69,9 @@ struct Utf16Text {
 // with more rows than anyone can use.
 inline constexpr qint64 kLargestListFileBytes = 8 * 1024 * 1024;
 
-// Reads the whole file, when it is a regular file of at most `largestBytes`;
-// anything else is refused unread, without waiting (FileFailure::Malformed).
+// Reads the whole file, when it is a regular file of at most `largestBytes`,
+// in the encoding its bytes show; anything else is refused unread, without
+// waiting, and invalid UTF-8 is refused once read (FileFailure::Malformed).
 Utf16Text ReadUtf16File(const QString& path, qint64 largestBytes = kLargestListFileBytes);
 
 // The text of a file ends at its first U+0000. A file with anything after
@@ -58,6 +86,11 @@ TextUpToNul CutAtNul(QStringView fileText);
 // Keeps the file at `path`, as it is, as "<path>.bak", replacing an older
 // one; reports a failure. False when it could not be kept.
 bool KeepBackup(const QString& path);
+
+// Before the program writes its own form over the file at `path`: a regular
+// file that reads as UTF-8 (saved by another program) is first kept with
+// KeepBackup. True when there was nothing to keep or it was kept.
+bool KeepBackupOfUtf8File(const QString& path);
 
 // Writes `bytes` as the whole file at `path`, through a temporary file renamed
 // over it; returns the failure, if any.
@@ -83,14 +116,15 @@ QString JoinRecords(const QStringList& records);
 // How a list file that the program reads and later writes back was found. A
 // file that did not load whole (it could not be read, or it is malformed) is
 // never written over with the part of it that was read: that would lose the
-// learner's file, say one saved in another encoding by a text editor.
+// learner's file, say one saved in a legacy encoding by a text editor.
 struct ListFileReading {
     bool whole = true; // read whole, or there was no file to read
     QString listText;  // the list as read, in the form in which it is written
 };
 
 // Writes `text` (FF FE, then the text) to the list file `path` read as `reading`:
-// - it loaded whole: written;
+// - it loaded whole: written, after keeping a file that reads as UTF-8 as
+//   "<path>.bak" (KeepBackupOfUtf8File);
 // - it did not, and `text` is the list as read (the learner changed nothing):
 //   left alone, byte for byte, so that it is reported again when next read;
 // - it did not, and the list changed: the old file is first kept beside it as

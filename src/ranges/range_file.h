@@ -1,6 +1,6 @@
 #pragma once
-// The range file: UTF-16LE text (FF FE written, accepted without it), one line
-// per named range in storage order:
+// The range file: UTF-16LE text (FF FE written, accepted without it, and UTF-8
+// from a text editor read too), one line per named range in storage order:
 //
 //     <name>●御●目●<start>●御●目●<end>U+000A
 //
