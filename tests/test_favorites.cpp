@@ -225,8 +225,9 @@ class TestFavorites : public QObject {
         favorites.LoadFavorites();
         QCOMPARE(Shown(favorites.Records()), records);
         QCOMPARE(favorites.Rows().size(), records.size());
-        QCOMPARE(MessageTexts(),
-                 malformed ? QStringList{QStringLiteral("err:ファイルが異常です")} : QStringList());
+        const QString message =
+            QStringLiteral("err:ファイルが異常です\n\n[%1]").arg(FavoritesFile());
+        QCOMPARE(MessageTexts(), malformed ? QStringList{message} : QStringList());
     }
 
     void noFolderOrNoFileIsAnEmptyListAndSavingMakesTheFolder() {

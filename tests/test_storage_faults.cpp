@@ -317,7 +317,7 @@ class TestStorageFaults : public QObject {
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("err"));
-        QCOMPARE(shown[0].text, QStringLiteral("ファイルが異常です"));
+        QCOMPARE(shown[0].text, QStringLiteral("ファイルが異常です\n\n[%1]").arg(reading.path));
         if (!reading.changeAndSave) return;
 
         // The list the learner changes is saved in its place, and a file

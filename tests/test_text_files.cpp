@@ -35,6 +35,11 @@ const QByteArray kShiftJisText("\x93\xFA\x96\x7B\x8C\xEA\x81\x9C\x8C\xE4\x81\x9C
                                "1\x81\x9C\x8C\xE4\x81\x9C\x96\xDA\x81\x9C"
                                "2\n");
 
+// The message of a malformed file names the file.
+QString MalformedMessage(const QString& path) {
+    return QStringLiteral("ファイルが異常です\n\n[%1]").arg(path);
+}
+
 const std::pair<Reader, const char*> kReaders[] = {
     {Reader::ModelAnswer, "model answer"},
     {Reader::RangeFile, "range file"},
@@ -156,7 +161,7 @@ class TestTextFiles : public QObject {
         const QList<MessageRequest> shown = m_world->TakeMessages();
         if (text.isNull()) {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, QStringLiteral("ファイルが異常です"));
+            QCOMPARE(shown[0].text, MalformedMessage(PathOf(reader)));
             QCOMPARE(shown[0].caption, QStringLiteral("err"));
         } else {
             QVERIFY(shown.isEmpty());
@@ -201,28 +206,28 @@ class TestTextFiles : public QObject {
     void loadingTheExtensionList_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("list");
-        QTest::addColumn<QString>("message");
-        const QString malformed = QStringLiteral("ファイルが異常です");
+        QTest::addColumn<bool>("malformed");
+        const bool malformed = true;
         QTest::newRow("default file")
             << Utf16WithBom(QStringLiteral("wav\nWAV\nmp3\nMP3\nmpg\nwmv\n"))
-            << QStringList{"wav", "WAV", "mp3", "MP3", "mpg", "wmv"} << QString();
+            << QStringList{"wav", "WAV", "mp3", "MP3", "mpg", "wmv"} << false;
         QTest::newRow("without byte order mark")
-            << Utf16WithBom(QStringLiteral("ogg\n")).mid(2) << QStringList{"ogg"} << QString();
-        QTest::newRow("only the mark") << QByteArray("\xFF\xFE", 2) << QStringList{} << QString();
-        QTest::newRow("zero bytes") << QByteArray() << QStringList{} << QString();
+            << Utf16WithBom(QStringLiteral("ogg\n")).mid(2) << QStringList{"ogg"} << false;
+        QTest::newRow("only the mark") << QByteArray("\xFF\xFE", 2) << QStringList{} << false;
+        QTest::newRow("zero bytes") << QByteArray() << QStringList{} << false;
         // Half a UTF-16 code unit, or a byte that no UTF-8 text holds.
         QTest::newRow("one byte") << QByteArray("\xFF", 1) << QStringList{} << malformed;
         QTest::newRow("empty line is an entry") << Utf16WithBom(QStringLiteral("wav\n\nmp3\n"))
-                                                << QStringList{"wav", "", "mp3"} << QString();
+                                                << QStringList{"wav", "", "mp3"} << false;
         QTest::newRow("no final line feed keeps what came before")
             << Utf16WithBom(QStringLiteral("wav\nmp3")) << QStringList{"wav"} << malformed;
-        QTest::newRow("255 characters is fine") << Utf16WithBom(QString(255, u'x') + u'\n')
-                                                << QStringList{QString(255, u'x')} << QString();
+        QTest::newRow("255 characters is fine")
+            << Utf16WithBom(QString(255, u'x') + u'\n') << QStringList{QString(255, u'x')} << false;
         QTest::newRow("256 characters is malformed")
             << Utf16WithBom(QStringLiteral("wav\n") + QString(256, u'x') + u'\n')
             << QStringList{"wav"} << malformed;
         QTest::newRow("odd byte count drops the half unit")
-            << Utf16WithBom(QStringLiteral("wav\n")) + 'x' << QStringList{"wav"} << QString();
+            << Utf16WithBom(QStringLiteral("wav\n")) + 'x' << QStringList{"wav"} << false;
         // What follows a NUL is not read: the file did not load whole.
         QTest::newRow("lines after a NUL")
             << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QStringLiteral("mp3\n"))
@@ -231,25 +236,25 @@ class TestTextFiles : public QObject {
             << Utf16WithBom(QStringLiteral("wav\n") + QChar(0) + QChar(0)) << QStringList{"wav"}
             << malformed;
         QTest::newRow("a NUL that ends the file")
-            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0)) << QStringList{"wav"} << QString();
+            << Utf16WithBom(QStringLiteral("wav\n") + QChar(0)) << QStringList{"wav"} << false;
         QTest::newRow("a NUL inside a line")
             << Utf16WithBom(QStringLiteral("wav\nm") + QChar(0) + QStringLiteral("p3\n"))
             << QStringList{"wav"} << malformed;
         QTest::newRow("CR stays part of the entry")
-            << Utf16WithBom(QStringLiteral("wav\r\n")) << QStringList{"wav\r"} << QString();
+            << Utf16WithBom(QStringLiteral("wav\r\n")) << QStringList{"wav\r"} << false;
     }
     void loadingTheExtensionList() {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, list);
-        QFETCH(QString, message);
+        QFETCH(bool, malformed);
         WriteBytes(ExtensionFile(), bytes);
         QCOMPARE(LoadExtensionList(DataFolder()).entries, list);
         const QList<MessageRequest> shown = m_world->TakeMessages();
-        if (message.isEmpty()) {
+        if (!malformed) {
             QVERIFY(shown.isEmpty());
         } else {
             QCOMPARE(shown.size(), 1);
-            QCOMPARE(shown[0].text, message);
+            QCOMPARE(shown[0].text, MalformedMessage(ExtensionFile()));
             QCOMPARE(shown[0].caption, QStringLiteral("err"));
         }
         QCOMPARE(ReadBytes(ExtensionFile()), bytes); // reading never changes the file
@@ -315,7 +320,7 @@ class TestTextFiles : public QObject {
         if (edited != loaded) *lent = edited;
         const auto shownAtLoad = m_world->TakeMessages();
         QCOMPARE(shownAtLoad.size(), 1);
-        QCOMPARE(shownAtLoad[0].text, QStringLiteral("ファイルが異常です"));
+        QCOMPARE(shownAtLoad[0].text, MalformedMessage(ExtensionFile()));
         SaveExtensionList(DataFolder(), files.Extensions());
         QVERIFY(m_world->TakeMessages().isEmpty());
 

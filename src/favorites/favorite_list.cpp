@@ -59,7 +59,7 @@ void FavoriteList::LoadFavorites() {
     // One sort at the end orders the rows as a sort after each of them would.
     SortRows();
     if (content.malformed) {
-        ReportMalformedFile();
+        ReportMalformedFileAt(path);
         m_reading = {false, FavoritesText(Records())};
     }
 }

@@ -34,7 +34,7 @@ ExtensionList LoadExtensionList(const QString& dataFolder) {
         return {QStringList(), {false, QString()}};
     }
     Utf16Records parsed = SplitRecords(file.text, kLongestExtensionLine);
-    if (parsed.malformed) ReportMalformedFile();
+    if (parsed.malformed) ReportMalformedFileAt(path);
     QString listText = JoinRecords(parsed.records);
     return {std::move(parsed.records), {!parsed.malformed, std::move(listText)}};
 }

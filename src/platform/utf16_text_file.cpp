@@ -178,9 +178,13 @@ void ReportFileFailure(FileFailure failure, const QString& path) {
         ShowError(QStringLiteral("ファイル書き込み失敗\n\n[%1]").arg(path));
         return;
     case FileFailure::Malformed:
-        ReportMalformedFile();
+        ReportMalformedFileAt(path);
         return;
     }
+}
+
+void ReportMalformedFileAt(const QString& path, const QString& suffix) {
+    ShowError(QStringLiteral("ファイルが異常です%1\n\n[%2]").arg(suffix, path));
 }
 
 void ReportMalformedFile(const QString& suffix) {

@@ -39,7 +39,12 @@ enum class FileFailure {
 
 // Shows the program's message for a file failure (caption "err").
 void ReportFileFailure(FileFailure failure, const QString& path);
-// Shows the message for a malformed file, "ファイルが異常です" followed by `suffix`.
+// Shows the message for a malformed file: "ファイルが異常です" and `suffix` (the
+// field at fault in a range file), then the file, as every message about a
+// file names it: "\n\n[<path>]".
+void ReportMalformedFileAt(const QString& path, const QString& suffix = {});
+// The same message without the file. Deprecated: a reader knows the path of
+// what it read, and the learner needs it to find the file; use ReportMalformedFileAt.
 void ReportMalformedFile(const QString& suffix = {});
 
 inline const QString kFieldSeparator = QStringLiteral("●御●目●");
