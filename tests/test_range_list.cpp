@@ -107,6 +107,10 @@ class TestRangeList : public QObject {
 
     QString Media() const { return m_world->Path(QStringLiteral("media/lesson 1.wav")); }
     QString RangeFile() const { return RangeFilePath(Media()); }
+    // A message about the range file names it on a line of its own.
+    QString NamingTheFile(const QString& message) const {
+        return message + QStringLiteral("\n\n[%1]").arg(RangeFile());
+    }
 
     // Loads a range file holding `text`.
     void LoadText(const QString& text) {
@@ -218,7 +222,8 @@ class TestRangeList : public QObject {
         QCOMPARE(m_list->LoadRangeFile(RangeFile()), message.isEmpty());
         QCOMPARE(Described(m_list->Records()), records);
         const QList<MessageRequest> shown = m_world->TakeMessages();
-        QCOMPARE(Texts(shown), message.isEmpty() ? QStringList() : QStringList{"err: " + message});
+        QCOMPARE(Texts(shown),
+                 message.isEmpty() ? QStringList() : QStringList{"err: " + NamingTheFile(message)});
         QCOMPARE(m_list->CurrentRange(), QStringLiteral("None"));
         QCOMPARE(m_list->Rows().size(), records.size() + 1);
         QCOMPARE(ReadBytes(RangeFile()), bytes); // reading never changes the file
@@ -508,7 +513,8 @@ class TestRangeList : public QObject {
                          Line(QStringLiteral("lost"), 3, 4));
         WriteBytes(RangeFile(), original);
         QVERIFY(!m_list->LoadRangeFile(RangeFile()));
-        QCOMPARE(Texts(m_world->TakeMessages()), QStringList{"err: " + kMalformed + u'1'});
+        QCOMPARE(Texts(m_world->TakeMessages()),
+                 QStringList{"err: " + NamingTheFile(kMalformed + u'1')});
 
         Answer({QStringLiteral("b")});
         m_list->AddRange(5, 6, RangeList::AddMode::Ask);
@@ -599,7 +605,7 @@ class TestRangeList : public QObject {
         QCOMPARE(m_list->LoadRangeFile(RangeFile()), message.isEmpty());
         QCOMPARE(m_list->Records().size(), records);
         QCOMPARE(Texts(m_world->TakeMessages()),
-                 message.isEmpty() ? QStringList() : QStringList{"err: " + message});
+                 message.isEmpty() ? QStringList() : QStringList{"err: " + NamingTheFile(message)});
         if (records > 0) {
             const QList<rangelist> rows = m_list->Rows();
             QCOMPARE(rows[1].name, QStringLiteral("r%1").arg(records - 1));

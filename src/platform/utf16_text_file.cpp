@@ -187,10 +187,6 @@ void ReportMalformedFileAt(const QString& path, const QString& suffix) {
     ShowError(QStringLiteral("ファイルが異常です%1\n\n[%2]").arg(suffix, path));
 }
 
-void ReportMalformedFile(const QString& suffix) {
-    ShowError(QStringLiteral("ファイルが異常です") + suffix);
-}
-
 Utf16Text ReadUtf16File(const QString& path, qint64 largestBytes) {
     const FileBytes file = ReadRegularFile(path, largestBytes);
     if (file.failure) return {{}, file.failure};

@@ -43,9 +43,6 @@ void ReportFileFailure(FileFailure failure, const QString& path);
 // field at fault in a range file), then the file, as every message about a
 // file names it: "\n\n[<path>]".
 void ReportMalformedFileAt(const QString& path, const QString& suffix = {});
-// The same message without the file. Deprecated: a reader knows the path of
-// what it read, and the learner needs it to find the file; use ReportMalformedFileAt.
-void ReportMalformedFile(const QString& suffix = {});
 
 inline const QString kFieldSeparator = QStringLiteral("●御●目●");
 

@@ -70,7 +70,7 @@ bool RangeList::LoadRangeFile(const QString& path) {
     m_records = std::move(content.records);
     if (content.malformed) {
         m_reading = {false, RangeFileText(m_records)};
-        ReportMalformedFile(QString::number(static_cast<int>(*content.malformed)));
+        ReportMalformedFileAt(path, QString::number(static_cast<int>(*content.malformed)));
         if (!m_openings.IsCurrent(opening)) return false;
     }
     return loaded(!content.malformed);
