@@ -12,15 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         WriteFuzzInput(QStringLiteral("Documents/Talvane/favlist.txt"), data, size);
     FavoriteList list(dataFolder);
     list.LoadFavorites();
-    const FavoriteFileContent parsed = ParseFavorites(ReadUtf16File(path).text);
-    FuzzCheck(TakeMessageCount() == (parsed.malformed ? 1 : 0),
-              "a malformed file is reported once");
+    const Utf16Text read = ReadUtf16File(path);
+    const FavoriteFileContent parsed = ParseFavorites(read.text);
+    FuzzCheck(TakeMessageCount() == (read.failure || parsed.malformed ? 1 : 0),
+              "a file that is not text or malformed is reported once");
     FuzzCheck(list.Records() == parsed.records, "the list holds the records in file order");
     FuzzCheck(list.Rows().size() == list.Records().size(), "one row per record");
 
-    // Fields end only at the separator, so the records are the text they came from.
-    const QString text = Utf16FromBytes(data, size);
-    const FavoriteFileContent raw = ParseFavorites(text);
+    // Fields end only at the separator, so the records are the text they came
+    // from, up to its first NUL.
+    const QString units = Utf16FromBytes(data, size);
+    const QStringView text = CutAtNul(units).text;
+    const FavoriteFileContent raw = ParseFavorites(units);
     const QString written = FavoritesText(raw.records);
     FuzzCheck(raw.malformed ? text.startsWith(written) : text == written,
               "the records write back as the text they were read from");

@@ -1,6 +1,6 @@
 // The range file beside a medium, read as opening the medium reads it
-// (RangeList::LoadRangeFile), and its parser on the raw text as well, which
-// may then hold the NULs that the file reader cuts away.
+// (RangeList::LoadRangeFile), and its parser on the raw bytes taken as
+// UTF-16LE as well, whatever encoding the reader finds in them.
 
 #include "fuzz_support.h"
 #include "ranges/range_list.h"
