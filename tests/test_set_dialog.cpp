@@ -270,7 +270,7 @@ class TestSetDialog : public QObject {
         files.Extensions() = ExtensionList{QStringLiteral("wav")};
         QStringList families = QFontDatabase::families();
         if (families.isEmpty()) QSKIP("no font installed");
-        const QString face = families.last();
+        QString face; // the last row of the font list
 
         SetSettingsDialogHandler([&](const SettingsDialogRequest& request) {
             std::optional<SettingsDraft> result;
@@ -287,6 +287,7 @@ class TestSetDialog : public QObject {
                 ByText<QRadioButton>(d, QStringLiteral("ドラム"))->click();
                 QListWidget* fonts = ListOf(d, QStringLiteral("fonts"));
                 fonts->scrollToBottom();
+                face = fonts->item(fonts->count() - 1)->text();
                 DoubleClickItem(fonts, fonts->count() - 1);
                 QListWidget* sizes = ListOf(d, QStringLiteral("sizes"));
                 sizes->scrollToTop();
@@ -428,6 +429,39 @@ class TestSetDialog : public QObject {
         StoreSettingsDraft(dialog->Draft());
         QCOMPARE(ReadSetting(Setting::kDictationFont), face);
         QCOMPARE(ReadSetting(Setting::kDictationFontSize), size);
+    }
+
+    // The font database names a family once for each foundry that makes it,
+    // "C059 [UKWN]" and "C059 [urw]": the list shows each family once, in the
+    // database's order, and a face stored with or without its foundry is found.
+    void theFontListShowsEachFamilyOnce_data() {
+        QTest::addColumn<QString>("storedFace");
+        QTest::addColumn<int>("faceRow");
+        QTest::newRow("a family") << "C059" << 1;
+        QTest::newRow("a family with its foundry") << "C059 [urw]" << 1;
+        QTest::newRow("the start of a family") << "nimbus" << 2;
+        QTest::newRow("brackets inside a name") << "Old [Style] Serif" << 3;
+    }
+    void theFontListShowsEachFamilyOnce() {
+        QFETCH(QString, storedFace);
+        QFETCH(int, faceRow);
+        const QStringList names{"Alpha",
+                                "C059 [UKWN]",
+                                "Nimbus Sans [urw]",
+                                "C059 [urw]",
+                                "Alpha",
+                                "Old [Style] Serif [urw]",
+                                "Nimbus Sans [UKWN]"};
+        WriteSetting(Setting::kDictationFont, storedFace);
+        const SettingsDraft draft = ReadSettingsDraft(names);
+        QCOMPARE(draft.fontName, storedFace);
+        ShownDialog dialog({.draft = draft, .fontFamilies = names});
+        QListWidget* fonts = ListOf(dialog.dialog.get(), QStringLiteral("fonts"));
+        QCOMPARE(RowsOf(fonts), (QStringList{"Alpha", "C059", "Nimbus Sans", "Old [Style] Serif"}));
+        QCOMPARE(SelectedRow(fonts), faceRow);
+        QCOMPARE(dialog->Draft().fontName, storedFace); // kept until another is chosen
+        DoubleClickItem(fonts, 1);
+        QCOMPARE(dialog->Draft().fontName, QStringLiteral("C059"));
     }
 
     // Nothing stored: the options the first run has.

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -74,6 +75,27 @@ QListWidget* NewList(const QString& name, QWidget* parent) {
     return list;
 }
 
+// The font database names a family that several foundries make once for each
+// of them, "C059 [UKWN]" and "C059 [urw]": the family without its foundry.
+QString FamilyName(const QString& fontName) {
+    const qsizetype foundry = fontName.lastIndexOf(QStringLiteral(" ["));
+    if (foundry < 0 || !fontName.endsWith(u']')) return fontName;
+    return fontName.left(foundry);
+}
+
+// The families of the font database, each once, in the order it gives them.
+QStringList FamilyNames(const QStringList& fontNames) {
+    QStringList families;
+    QSet<QString> listed;
+    for (const QString& name : fontNames) {
+        const QString family = FamilyName(name);
+        if (listed.contains(family)) continue;
+        listed.insert(family);
+        families.append(family);
+    }
+    return families;
+}
+
 void SelectRow(QListWidget* list, int row) {
     if (row < 0) return;
     list->setCurrentRow(row);
@@ -83,8 +105,9 @@ void SelectRow(QListWidget* list, int row) {
 } // namespace
 
 CSetDialog::CSetDialog(const SettingsDialogRequest& request)
-    : QDialog(request.owner), m_draft(request.draft), m_fontFamilies(request.fontFamilies),
-      m_palette(DefaultPalette()), m_fileList(request.fileList), m_effects(new QButtonGroup(this)),
+    : QDialog(request.owner), m_draft(request.draft),
+      m_fontFamilies(FamilyNames(request.fontFamilies)), m_palette(DefaultPalette()),
+      m_fileList(request.fileList), m_effects(new QButtonGroup(this)),
       m_extensions(NewList(QStringLiteral("extensions"), this)),
       m_fontList(NewList(QStringLiteral("fonts"), this)),
       m_sizeList(NewList(QStringLiteral("sizes"), this)),
@@ -142,7 +165,8 @@ CSetDialog::CSetDialog(const SettingsDialogRequest& request)
 
     // Face, size and colours. Only a double-click takes an entry.
     m_fontList->addItems(m_fontFamilies);
-    SelectRow(m_fontList, FirstRowStartingWith(m_fontFamilies, m_draft.fontName));
+    // A face stored with its foundry, as the list once showed it, is its family.
+    SelectRow(m_fontList, FirstRowStartingWith(m_fontFamilies, FamilyName(m_draft.fontName)));
     const QStringList sizes = FontSizeEntries();
     m_sizeList->addItems(sizes);
     SelectRow(m_sizeList, static_cast<int>(sizes.indexOf(FontSizeEntry(m_draft.fontSize))));
