@@ -471,6 +471,50 @@ class TestFavorites : public QObject {
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
+    // What is a favorite already is not added again: its row is selected
+    // and brought into view, and no name is asked for.
+    void addingAFavoriteAgainSelectsItsRow_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("played"); // relative to the world
+        QTest::addColumn<QString>("favorite");
+        QTest::newRow("scanned folder") << Command::kAddFolderToFavorites << "unit3"
+                                        << "unit3";
+        QTest::newRow("folder of a single file")
+            << Command::kAddFolderToFavorites << "unit3/track.wav"
+            << "unit3";
+        QTest::newRow("current file") << Command::kAddFileToFavorites << "unit3/track.wav"
+                                      << "unit3/track.wav";
+    }
+    void addingAFavoriteAgainSelectsItsRow() {
+        QFETCH(int, command);
+        QFETCH(QString, played);
+        QFETCH(QString, favorite);
+        Folder("unit3");
+        WriteBytes(m_world->Path("unit3/track.wav"), "RIFF");
+        // The favorite is the first row, out of view below a hundred others.
+        QString lines;
+        for (int i = 0; i < 120; ++i)
+            lines += Line(QStringLiteral("f%1").arg(i, 3, 10, QChar(u'0')), "/f", "0");
+        WriteFavorites(lines + Line("a mine", m_world->Path(favorite), "1"));
+        const QByteArray file = ReadBytes(FavoritesFile());
+        m_receivers->scannedPath = m_world->Path(played);
+        m_receivers->currentFile = m_world->Path(played);
+        MakePane();
+        CMFCListCtrl_fav* list = m_pane->List();
+        Select(120);
+        list->scrollToBottom();
+
+        PostAppCommand(m_pane.get(), command); // as the frame's menu does
+        QTRY_COMPARE(list->FirstSelectedRow(), 0);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("a mine"));
+        QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->item(0, 0))));
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(m_pane->Favorites().Records().size(), 121);
+        QCOMPARE(ReadBytes(FavoritesFile()), file);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
     void addingNeedsSomethingPlayedAndAName() {
         MakePane();
         m_pane->AddCurrentFolder();

@@ -103,6 +103,14 @@ void CFavorite::AddCurrent(AppMessage question, FavoriteIcon icon) {
         ShowAppMessage(QStringLiteral("パスが長すぎるため登録できません"), this);
         return;
     }
+    // A second row would open the same thing: the learner is shown the first.
+    if (const std::optional<qsizetype> existing = m_favorites.RowOfPath(path)) {
+        const int row = static_cast<int>(*existing);
+        m_list->clearSelection();
+        m_list->selectRow(row);
+        m_list->scrollToItem(m_list->item(row, 0));
+        return;
+    }
     const std::optional<QString> name =
         AskText(this, QStringLiteral("表示名の指定"), LastPartOf(path));
     if (!name) return;

@@ -147,6 +147,13 @@ std::optional<favlist> FavoriteList::RecordAt(qsizetype row) const {
     return shown->record;
 }
 
+std::optional<qsizetype> FavoriteList::RowOfPath(const QString& path) const {
+    for (qsizetype row = 0; row < m_displayOrder.size(); ++row) {
+        if (m_favorites[m_displayOrder[row]].record.fullpath == path) return row;
+    }
+    return std::nullopt;
+}
+
 std::optional<FavoriteAt> FavoriteList::GetFavoriteAt(qsizetype row) const {
     const FavoriteRow* shown = ShownIn(row);
     if (!shown) return std::nullopt;

@@ -89,6 +89,8 @@ class FavoriteList {
     QList<FavoriteRow> Rows() const;
     // The record shown in `row`; nothing outside the rows.
     std::optional<favlist> RecordAt(qsizetype row) const;
+    // The first row that shows a favorite of `path`; nothing when none does.
+    std::optional<qsizetype> RowOfPath(const QString& path) const;
     // The row at `row` as the frame's favorites menu opens it; nothing outside the rows.
     std::optional<FavoriteAt> GetFavoriteAt(qsizetype row) const;
 
