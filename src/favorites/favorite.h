@@ -40,7 +40,8 @@ class CFavorite : public QWidget {
     void SetFrameReceiver(QObject* frame) { m_frame = frame; }
     void SetFileListReceiver(QObject* fileList) { m_fileList = fileList; }
 
-    // 32773 and 32774: the folder (the file) being played, under a name the learner gives.
+    // 32773 and 32774: the folder (the file) being played, under a name the
+    // learner gives; one that is a favorite already has its row selected instead.
     void AddCurrentFolder();
     void AddCurrentFile();
     // Double-click and Space: the first selected row, to the main frame.
