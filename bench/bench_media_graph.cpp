@@ -112,20 +112,30 @@ constexpr double kMarkerMs = 100.0;
 // told apart from the body by the spacing of the rising zero crossings.
 std::vector<double> MarkerRuns(const std::vector<float>& samples) {
     const double markerPeriod = AudioTap::kRate * 1.0 / kMarkerHz;
-    // A crossfade of the tempo filter may put a stray period or two inside the
-    // marker, and below 1x, where it plays every stretch of input twice, the
-    // change from the body to the marker may come twice a stride apart: a run
-    // goes on across up to this much of other periods.
-    const double bridge = AudioTap::kRate * 0.020;
+    // Below 1x the tempo filter plays every stretch of input twice, so the
+    // change from the body to the marker may come twice, with the body between:
+    // up to a stride of its output (30 ms) less the input it moves on by (15 ms
+    // at 0.5x) plus how far it searches (14 ms). A run goes on across up to
+    // this much of other periods; with less, a start that puts 5 ms of the
+    // marker before 20.6 ms of the body again counted those 5 ms as a marker
+    // heard 2.6 ms in content time, beside the whole one that followed.
+    const double bridge = AudioTap::kRate * 0.030;
+    // A crossfade may put a stray period of about the marker's length among
+    // the body's (where a pass joins the next, say); two of them a bridge
+    // apart are no marker. A run needs this many marker periods in a row.
+    constexpr int kFirmPeriods = 5;
     std::vector<double> runs;
     size_t previous = 0;
     bool havePrevious = false;
     double run = 0.0;
     double other = 0.0;
+    int inARow = 0;
+    bool firm = false;
     auto close = [&] {
-        if (run * 1000.0 / AudioTap::kRate >= 5.0) runs.push_back(run * 1000.0 / AudioTap::kRate);
+        if (firm) runs.push_back(run * 1000.0 / AudioTap::kRate);
         run = 0.0;
         other = 0.0;
+        firm = false;
     };
     for (size_t i = 1; i < samples.size(); ++i) {
         if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f && std::fabs(samples[i]) < 0.3f))
@@ -135,9 +145,13 @@ std::vector<double> MarkerRuns(const std::vector<float>& samples) {
             if (std::fabs(period - markerPeriod) < markerPeriod * 0.25) {
                 run += other + period;
                 other = 0.0;
-            } else if (run > 0.0) {
-                other += period;
-                if (other > bridge) close();
+                firm = firm || ++inARow >= kFirmPeriods;
+            } else {
+                inARow = 0;
+                if (run > 0.0) {
+                    other += period;
+                    if (other > bridge) close();
+                }
             }
         }
         previous = i;
