@@ -93,12 +93,12 @@ void ModelAnswerEditorClosed(DictationSession& session, EditorOutcome outcome,
         if (sameMedium) session.SetModelAnswer(std::nullopt);
         DeleteModelAnswerFile(editor->path);
         return;
-    case EditorOutcome::Closed:
+    case EditorOutcome::Closed: {
         // Only the empty file that this editor made, and only while it is still empty.
-        if (editor->madeEmptyFile && QFileInfo(editor->path).isFile() &&
-            QFileInfo(editor->path).size() == 0) {
+        const QFileInfo made(editor->path);
+        if (editor->madeEmptyFile && made.isFile() && made.size() == 0)
             DeleteModelAnswerFile(editor->path);
-        }
         return;
+    }
     }
 }
