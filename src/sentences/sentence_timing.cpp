@@ -1,0 +1,99 @@
+// Cues to sentences, in passes over the cues sorted by start:
+//
+//   drop empty -> merge overlaps -> join fragments (optional) -> pad
+//
+// Padding goes to neighbours' middles computed from the unpadded times, so
+// the sentence before and the one after stop at the same point.
+
+#include "sentences/sentence_timing.h"
+
+#include "sentences/subtitle_reader.h"
+
+#include <algorithm>
+
+namespace {
+
+bool EndsSentence(QStringView text) {
+    text = text.trimmed();
+    if (text.endsWith(u'」')) return true;
+    // A closing quote or bracket after the mark: `He said "no."`
+    while (!text.isEmpty() && QStringView(u"\"'”’»」』)）").contains(text.back()))
+        text.chop(1);
+    return !text.isEmpty() && QStringView(u".!?。！？").contains(text.back());
+}
+
+QList<SubtitleCue> MergeOverlaps(const QList<SubtitleCue>& cues) {
+    QList<SubtitleCue> merged;
+    for (const SubtitleCue& cue : cues) {
+        if (merged.isEmpty()) {
+            merged.append(cue);
+            continue;
+        }
+        SubtitleCue& last = merged.last();
+        const MediaTime overlap = std::min(last.end, cue.end) - cue.start;
+        const MediaTime shorter = std::min(last.end - last.start, cue.end - cue.start);
+        if (cue.start == last.start || overlap * 2 > shorter) {
+            last.text = JoinSentenceText(last.text, cue.text);
+            last.end = std::max(last.end, cue.end);
+            continue;
+        }
+        if (overlap > 0) last.end = cue.start;
+        merged.append(cue);
+    }
+    return merged;
+}
+
+QList<SubtitleCue> JoinFragments(const QList<SubtitleCue>& sentences) {
+    QList<SubtitleCue> joined;
+    for (const SubtitleCue& sentence : sentences) {
+        if (!joined.isEmpty() && !EndsSentence(joined.last().text) &&
+            sentence.start - joined.last().end <= kFragmentGap) {
+            joined.last().text = JoinSentenceText(joined.last().text, sentence.text);
+            joined.last().end = sentence.end;
+            continue;
+        }
+        joined.append(sentence);
+    }
+    return joined;
+}
+
+MediaTime Middle(MediaTime from, MediaTime to) {
+    return from + (to - from) / 2;
+}
+
+void Pad(QList<SubtitleCue>& sentences, const SentenceTimingOptions& options,
+         MediaTime mediumLength) {
+    const QList<SubtitleCue> unpadded = sentences;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        const SubtitleCue& own = unpadded[i];
+        MediaTime start = std::max<MediaTime>(0, own.start - options.padBefore);
+        if (i > 0) start = std::max(start, Middle(unpadded[i - 1].end, own.start));
+        MediaTime end = own.end + options.padAfter;
+        if (i + 1 < unpadded.size()) end = std::min(end, Middle(own.end, unpadded[i + 1].start));
+        if (mediumLength > 0) end = std::min(end, mediumLength);
+        sentences[i].start = start;
+        sentences[i].end = end;
+    }
+}
+
+} // namespace
+
+TimedSentences TimeSentences(QList<SubtitleCue> cues, const SentenceTimingOptions& options,
+                             MediaTime mediumLength) {
+    TimedSentences timed;
+    QList<SubtitleCue> kept;
+    kept.reserve(cues.size());
+    for (SubtitleCue& cue : cues) {
+        if (mediumLength > 0) cue.end = std::min(cue.end, mediumLength);
+        if (cue.end > cue.start)
+            kept.append(std::move(cue));
+        else
+            ++timed.skipped;
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+    timed.sentences = MergeOverlaps(kept);
+    if (options.joinFragments) timed.sentences = JoinFragments(timed.sentences);
+    Pad(timed.sentences, options, mediumLength);
+    return timed;
+}
