@@ -41,7 +41,7 @@ void RegisterDictationCommands(CommandTable& commands, DictationSession& session
     const CommandSpec specs[] = {
         {kTestMode, QStringLiteral("テストモード切り替え"), key(Qt::CTRL | Qt::Key_T),
          [&session] { session.SetTestMode(!session.IsTestMode()); },
-         [&session, isOpen] { return isOpen() && session.HasModelAnswer(); },
+         [&session, isOpen] { return isOpen() && session.AnswerInForce().has_value(); },
          [&session] { return session.IsTestMode(); }, QStringLiteral("テストモード切り替え")},
         {kEditModelAnswer,
          QStringLiteral("模範解答編集"),

@@ -14,16 +14,16 @@ void DictationSession::OnMediaOpened(const QString& modelAnswerPath) {
     // The box about a file that could not be read lets the medium close meanwhile.
     if (!m_openings.IsCurrent(opening)) return;
     m_modelAnswer = std::move(modelAnswer);
+    m_sentence.reset();
     if (!m_modelAnswer) m_testMode = false;
     m_mediumOpen = true;
-    m_typed.clear();
-    if (m_testMode) AutoFill();
-    emit InputChanged(true);
+    RestartInput();
 }
 
 void DictationSession::OnMediaClosed() {
     m_openings.Advance();
     m_modelAnswer.reset();
+    m_sentence.reset();
     m_mediumOpen = false;
     m_typed.clear();
     emit InputChanged(true);
@@ -56,15 +56,17 @@ std::optional<EffectSound> DictationSession::Input(char16_t typed, KeyCase keyCa
     if (!m_mediumOpen) return std::nullopt;
     const bool capital = typed >= u'A' && typed <= u'Z';
     const EffectSound sound = capital || typed == u' ' ? EffectSound::Letter : EffectSound::Other;
-    if (!m_testMode || !m_modelAnswer) {
+    const std::optional<QString>& answer = AnswerInForce();
+    if (!m_testMode || !answer) {
         Store(capital && keyCase == KeyCase::Lower ? typed + 32 : typed);
         return sound;
     }
-    const CheckedCharacter checked = CheckCharacter(typed, *m_modelAnswer, m_typed.size());
+    const CheckedCharacter checked = CheckCharacter(typed, *answer, m_typed.size());
     if (checked.verdict == Verdict::Ignored) return std::nullopt;
     if (checked.verdict == Verdict::Miss) return EffectSound::Miss;
     Store(checked.stored);
     AutoFill();
+    TellWhenSentenceFinished();
     return sound;
 }
 
@@ -89,22 +91,44 @@ std::optional<EffectSound> DictationSession::EraseBack() {
 }
 
 std::optional<EffectSound> DictationSession::GiveHint() {
-    const QString answer = m_modelAnswer.value_or(QString());
+    const QString answer = AnswerInForce().value_or(QString());
     if (m_typed.size() >= answer.size()) return Played(EffectSound::Miss);
     if (!m_testMode) return std::nullopt;
     const char16_t given = answer[m_typed.size()].unicode();
     Store(given);
     AutoFill(given == kRegionMark);
+    TellWhenSentenceFinished();
     emit InputChanged(false);
     return std::nullopt;
 }
 
 void DictationSession::SetTestMode(bool on) {
     m_testMode = on;
-    if (!on) return;
+    if (on) RestartInput();
+}
+
+void DictationSession::SetSentenceAnswer(std::optional<QString> sentence) {
+    // Between ranges without a sentence the model answer stays in force, input and all.
+    if (!sentence && !m_sentence) return;
+    m_sentence = std::move(sentence);
+    if (!m_testMode) return;
+    if (!AnswerInForce()) {
+        // The typed text stays: only the checking ends.
+        m_testMode = false;
+        emit InputChanged(false);
+        return;
+    }
+    RestartInput();
+}
+
+void DictationSession::RestartInput() {
     m_typed.clear();
-    AutoFill();
+    if (m_testMode) AutoFill();
     emit InputChanged(true);
+}
+
+void DictationSession::TellWhenSentenceFinished() {
+    if (m_sentence && m_typed.size() >= m_sentence->size()) emit SentenceFinished();
 }
 
 void DictationSession::SetModelAnswer(std::optional<QString> text) {
@@ -123,8 +147,8 @@ void DictationSession::LoadModelAnswerIntoInput() {
 }
 
 void DictationSession::AutoFill(bool inRegion) {
-    if (!m_mediumOpen || !m_modelAnswer) return;
-    const QString& answer = *m_modelAnswer;
+    if (!m_mediumOpen || !AnswerInForce()) return;
+    const QString& answer = *AnswerInForce();
     while (m_typed.size() < answer.size() && m_typed.size() < kLongestInput) {
         const char16_t c = answer[m_typed.size()].unicode();
         if (inRegion) {

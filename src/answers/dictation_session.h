@@ -5,9 +5,10 @@
 // view draws it and turns keys into its calls; each call tells which effect
 // sound the keystroke makes.
 //
-// In test mode the typed text is always a beginning of the model answer: the
-// learner types its ASCII letters, everything else is filled in, and a fill
-// region between two "@" is filled in whole.
+// In test mode the typed text is always a beginning of the answer in force:
+// the learner types its ASCII letters, everything else is filled in, and a
+// fill region between two "@" is filled in whole. The answer in force is the
+// sentence answer of the selected range when it has one, else the model answer.
 
 #include "base/opening_count.h"
 
@@ -74,7 +75,7 @@ class DictationSession : public QObject {
     // Backspace: one character, or a whole fill region with the character
     // before it; in test mode back to and including the last typed letter.
     std::optional<EffectSound> EraseBack();
-    // Test mode: gives the next character of the model answer.
+    // Test mode: gives the next character of the answer in force.
     std::optional<EffectSound> GiveHint();
     // An empty input, also in test mode (nothing is filled in).
     void ClearInput();
@@ -85,6 +86,16 @@ class DictationSession : public QObject {
     void SetModelAnswer(std::optional<QString> text);
     // The input replaced by the model answer.
     void LoadModelAnswerIntoInput();
+
+    // The sentence answer of a newly selected range, or none. In test mode a
+    // sentence starts a fresh input, filled in up to its first letter; test
+    // mode ends when no answer is left in force.
+    void SetSentenceAnswer(std::optional<QString> sentence);
+    const std::optional<QString>& SentenceAnswer() const { return m_sentence; }
+    // What test mode checks against: the sentence answer, else the model answer.
+    const std::optional<QString>& AnswerInForce() const {
+        return m_sentence ? m_sentence : m_modelAnswer;
+    }
 
     bool IsTestMode() const { return m_testMode; }
     // Switching on starts a fresh input and fills in up to the first letter.
@@ -99,16 +110,22 @@ class DictationSession : public QObject {
     void InputChanged(bool restart);
     // The model answer was saved, deleted or replaced by the editor.
     void ModelAnswerChanged();
+    // Test mode reached the end of the sentence answer in force.
+    void SentenceFinished();
 
   private:
     std::optional<EffectSound> Input(char16_t typed, KeyCase keyCase);
     std::optional<EffectSound> Played(std::optional<EffectSound> sound);
     void Store(char16_t c);
-    // Fills in the model answer up to its next letter outside a fill region.
+    // Fills in the answer up to its next letter outside a fill region.
     void AutoFill(bool inRegion = false);
+    // A fresh input, filled in up to the first letter when test mode is on.
+    void RestartInput();
+    void TellWhenSentenceFinished();
 
     QString m_typed;
     std::optional<QString> m_modelAnswer;
+    std::optional<QString> m_sentence;
     bool m_mediumOpen = false;
     bool m_testMode = false;
     OpeningCount m_openings;

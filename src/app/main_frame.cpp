@@ -19,6 +19,9 @@
 #include "playback/tool_sliders.h"
 #include "playback/video_view.h"
 #include "ranges/play_range.h"
+#include "sentences/sentence_commands.h"
+#include "sentences/sentence_selection.h"
+#include "sentences/subtitle_reader.h"
 #include "view/child_view.h"
 #include "widgets/app_icons.h"
 #include "widgets/auto_hide_panes.h"
@@ -49,7 +52,8 @@ CMainFrame::CMainFrame()
       m_view(new CChildView(m_dictation, this)), m_videoView(new CVideoView),
       m_autoHide(new AutoHidePanes(*this, m_view)), m_paneExtents(new PaneExtents(*this)),
       m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
-      m_favoritePane(new CFavorite(DataFolderPath())) {
+      m_favoritePane(new CFavorite(DataFolderPath())),
+      m_sentences(new SentenceSelection(m_rangePane->Ranges(), m_dictation, this)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(m_title.For({}));
@@ -84,6 +88,12 @@ CMainFrame::CMainFrame()
         return AskText(m_rangePane, caption, text);
     });
     m_view->SetRangeListReceiver(m_rangePane);
+    m_rangePane->SetSentenceEditor([this](const QString& name) {
+        EditSentenceAnswer(*m_sentences, m_rangePane->Ranges(), name, m_rangePane);
+    });
+    // After the keystroke that ended the sentence has been handled in full.
+    connect(&m_dictation, &DictationSession::SentenceFinished, this, &CMainFrame::SentenceFinished,
+            Qt::QueuedConnection);
     // The indicator says that the file is there: a model answer that could not
     // be written is used by test mode but never shown as saved.
     connect(&m_dictation, &DictationSession::ModelAnswerChanged, this, [this] {
@@ -95,6 +105,8 @@ CMainFrame::CMainFrame()
             &CommandTable::RequestRefresh);
     connect(&m_dictation, &DictationSession::ModelAnswerChanged, m_commands,
             &CommandTable::RequestRefresh);
+    // Test mode follows the selected range's sentence answer, export the named ranges.
+    connect(&m_rangePane->Ranges(), &RangeList::Changed, m_commands, &CommandTable::RequestRefresh);
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
@@ -203,6 +215,22 @@ void CMainFrame::ScanAndOpen(const QString& path, bool withSubfolders) {
 void CMainFrame::FocusWithin(QWidget* widget, Qt::FocusReason reason) {
     widget->window()->activateWindow();
     widget->setFocus(reason);
+}
+
+SentenceFrame CMainFrame::SentenceFrameOf() {
+    MediaPlayer& player = m_playback->Player();
+    return {.isOpen = [this] { return IsOpen(); },
+            .mediaPath = [&player] { return player.MediaPath(); },
+            .duration = [&player] { return player.Duration(); },
+            .opening = [&player] { return player.Opening(); },
+            .isStillOpen =
+                [&player](OpeningCount::Stamp opening) { return player.IsStillOpen(opening); },
+            .owner = this};
+}
+
+void CMainFrame::SentenceFinished() {
+    if (!m_dictation.IsTestMode() || !IsOne(Setting::kSentenceNext)) return;
+    if (m_sentences->HasNextRange()) SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
 }
 
 bool CMainFrame::OpenMedia(const QString& path) {
@@ -352,7 +380,13 @@ void CMainFrame::OpenDropped(const QList<QUrl>& urls) {
         ShowAppMessage(QStringLiteral("１ファイル ｏｒ １フォルダのみドロップしてください"), this);
         return;
     }
-    OpenPath(urls.first().toLocalFile(), std::nullopt);
+    const QString path = urls.first().toLocalFile();
+    if (IsOpen() && SubtitleFormatOfPath(path) && QFileInfo(path).isFile()) {
+        ImportSubtitles(*m_sentences, m_rangePane->Ranges(), SentenceFrameOf(), path);
+        FocusWithin(m_view, Qt::OtherFocusReason);
+        return;
+    }
+    OpenPath(path, std::nullopt);
 }
 
 void CMainFrame::OpenHandedOver(const QString& path) {
@@ -412,6 +446,8 @@ void CMainFrame::MediaOpened() {
     if (!player.IsStillOpen(opening)) return;
     const bool hasRanges = m_rangePane->Ranges().LoadRangeFile(player.RangeFilePath());
     if (!player.IsStillOpen(opening)) return;
+    m_sentences->OnMediaOpened(player.MediaPath());
+    if (!player.IsStillOpen(opening)) return;
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
 }
@@ -425,6 +461,7 @@ void CMainFrame::MediaRenderFailed() {
 void CMainFrame::MediaClosed(bool reset) {
     setWindowTitle(m_title.For({}));
     m_dictation.OnMediaClosed();
+    m_sentences->OnMediaClosed();
     if (reset) {
         m_view->OnMediaClosed();
         m_rangePane->Ranges().ClearRangeList();

@@ -26,6 +26,8 @@ class QDockWidget;
 class QLabel;
 class QListWidget;
 class QToolBar;
+class SentenceSelection;
+struct SentenceFrame;
 
 class CMainFrame : public QMainWindow, private PlaybackHost {
     Q_OBJECT
@@ -50,7 +52,8 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     // Opens one medium; which file of the list is current is the caller's to say.
     bool OpenMedia(const QString& path);
 
-    // Files and folders dropped on the window: exactly one is opened.
+    // Files and folders dropped on the window: exactly one is opened; a
+    // subtitle file dropped while a medium is open makes sentences of it.
     void OpenDropped(const QList<QUrl>& urls);
     // A path that a later start handed over (the desktop's "open with"):
     // opened as a drop would be, and the window comes to the front.
@@ -92,6 +95,9 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     void RefreshLockIndicators(quint32 nativeModifiers);
     void RunSettings();
     bool IsOpen() const;
+    SentenceFrame SentenceFrameOf();
+    // A sentence was typed to its end in test mode: on to the next, if wanted.
+    void SentenceFinished();
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
     void ScanAndOpen(const QString& path, bool withSubfolders);
 
@@ -120,6 +126,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     CFileList* m_fileListControl;
     CPlayRange* m_rangePane;
     CFavorite* m_favoritePane;
+    SentenceSelection* m_sentences;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;

@@ -20,6 +20,7 @@
 #include "playback/tool_sliders.h"
 #include "ranges/play_range.h"
 #include "ranges/range_commands.h"
+#include "sentences/sentence_commands.h"
 #include "view/child_view.h"
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
@@ -56,6 +57,7 @@ void CMainFrame::BuildCommands() {
          .isDragging = [this] { return IsDragging(); },
          .owner = this});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
+    RegisterSentenceCommands(*m_commands, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf());
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
@@ -198,7 +200,10 @@ void CMainFrame::BuildMenus() {
                                           kPasteInput,
                                           kClearInput,
                                           kJoinRanges,
-                                          kHint});
+                                          kHint,
+                                          0,
+                                          kImportSubtitles,
+                                          kExportSubtitles});
     fill(QStringLiteral("ウィンドウ(&V)"),
          {kToggleFileListPane, kToggleRangeListPane, kToggleFavoritePane, kToggleVideoPane,
           kToggleToolbar, 0, kFocusForward, kFocusInput, 0, 114, 115, 116, 117, 118, 119});

@@ -49,6 +49,13 @@ inline constexpr NumberSetting kEditorWidth{u"ansdlgxs", 300};
 inline constexpr NumberSetting kEditorHeight{u"ansdlgys", 300};
 inline constexpr TextSetting kEditorFont{u"mefn", [] { return QStringLiteral("ＭＳ ゴシック"); }};
 inline constexpr NumberSetting kEditorFontSize{u"mefs", 10};
+// Test mode on a sentence: its last letter selects and plays the next range.
+inline constexpr NumberSetting kSentenceNext{u"sentnext", 1};
+// Sentences from subtitles: sound kept before and after each cue (ms), and
+// whether a cue cut off mid-sentence joins the next.
+inline constexpr NumberSetting kSubtitlePadBefore{u"subpadbefore", 100};
+inline constexpr NumberSetting kSubtitlePadAfter{u"subpadafter", 300};
+inline constexpr NumberSetting kSubtitleJoin{u"subjoin", 0};
 
 // The settings layout this program writes; older layouts run the first-run set-up.
 inline constexpr int kCurrentVersion = 160;

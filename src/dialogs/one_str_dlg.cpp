@@ -14,7 +14,7 @@ namespace {
 constexpr int kCaptionMaxLength = 128;
 
 std::optional<QString> ShowRealTextEntry(const TextEntryRequest& request) {
-    COneStrDlg dialog(request.owner);
+    COneStrDlg dialog(request.owner, request.kind);
     dialog.SetCaption(request.caption);
     dialog.SetText(request.text);
     dialog.SetSelectAll(true);
@@ -39,8 +39,10 @@ std::optional<QString> RefusalOfDisplayName(const QString& name) {
     return std::nullopt;
 }
 
-COneStrDlg::COneStrDlg(QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this)) {
-    m_edit->setMaxLength(kDisplayNameMaxLength);
+COneStrDlg::COneStrDlg(QWidget* parent, TextEntryKind kind)
+    : QDialog(parent), m_edit(new QLineEdit(this)), m_kind(kind) {
+    m_edit->setMaxLength(kind == TextEntryKind::Sentence ? kSentenceMaxLength
+                                                         : kDisplayNameMaxLength);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
@@ -77,7 +79,9 @@ void COneStrDlg::showEvent(QShowEvent* event) {
 
 void COneStrDlg::accept() {
     const QString entered = m_edit->text();
-    if (const std::optional<QString> refusal = RefusalOfDisplayName(entered)) {
+    const std::optional<QString> refusal =
+        m_kind == TextEntryKind::DisplayName ? RefusalOfDisplayName(entered) : std::nullopt;
+    if (refusal) {
         ShowMessage({.text = *refusal, .caption = ErrorCaption()});
         m_edit->setFocus();
         m_edit->selectAll();
@@ -91,6 +95,7 @@ TextEntryHandler SetTextEntryHandler(TextEntryHandler handler) {
     return Seam().Set(std::move(handler));
 }
 
-std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& initialText) {
-    return Seam().Ask({.owner = owner, .caption = caption, .text = initialText});
+std::optional<QString> AskText(QWidget* owner, const QString& caption, const QString& initialText,
+                               TextEntryKind kind) {
+    return Seam().Ask({.owner = owner, .caption = caption, .text = initialText, .kind = kind});
 }

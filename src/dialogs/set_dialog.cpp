@@ -117,12 +117,13 @@ CSetDialog::CSetDialog(const SettingsDialogRequest& request)
     setWindowTitle(QStringLiteral("設定"));
     m_paletteBox->setObjectName(QStringLiteral("palette"));
 
-    // The four options and the effect set.
-    const std::array<std::pair<QString, bool>, 4> options{{
+    // The options and the effect set.
+    const std::array<std::pair<QString, bool>, 5> options{{
         {QStringLiteral("サブフォルダからも検索"), m_draft.subSeek},
         {QStringLiteral("速度変更機能有効"), m_draft.speedChange},
         {QStringLiteral("タイトルバーへファイル名を表示"), m_draft.titleCaption},
         {QStringLiteral("模範解答上書き時に確認画面表示"), m_draft.modelOverwrite},
+        {QStringLiteral("文を打ち終えたら次の範囲へ進む"), m_draft.sentenceNext},
     }};
     auto* optionColumn = new QVBoxLayout;
     for (std::size_t index = 0; index < options.size(); ++index) {
@@ -222,6 +223,7 @@ SettingsDraft CSetDialog::Draft() const {
     draft.speedChange = m_options[1]->isChecked();
     draft.titleCaption = m_options[2]->isChecked();
     draft.modelOverwrite = m_options[3]->isChecked();
+    draft.sentenceNext = m_options[4]->isChecked();
     return draft;
 }
 

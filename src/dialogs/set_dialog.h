@@ -67,7 +67,7 @@ class CSetDialog : public QDialog {
     PaletteColours m_palette;
     QPointer<QObject> m_fileList;
 
-    std::array<QCheckBox*, 4> m_options{};
+    std::array<QCheckBox*, 5> m_options{};
     QButtonGroup* m_effects;
     QListWidget* m_extensions;
     QListWidget* m_fontList;

@@ -21,11 +21,12 @@ inline constexpr int kLargestFontSize = 48;
 inline constexpr int kFallbackFontSize = 11;
 
 struct SettingsDraft {
-    // The four options.
+    // The options.
     bool subSeek = true;
     bool speedChange = false;
     bool titleCaption = false;
     bool modelOverwrite = true;
+    bool sentenceNext = true;
     // 0 gunshot, 1 drum, 2 none; any other stored value is kept as it is.
     int effectSet = 0;
     QString fontName = kFallbackDictationFont;

@@ -1,15 +1,11 @@
 #include "files/sidecar_paths.h"
 
-namespace {
-
 QString SidecarPath(const QString& mediaPath, QStringView extension) {
     const QString fileName = FileNameOf(mediaPath);
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const QString baseName = dot < 0 ? fileName : fileName.left(dot);
     return FolderOf(mediaPath) + u'/' + baseName + extension.toString();
 }
-
-} // namespace
 
 QString FileNameOf(const QString& path) {
     return path.mid(path.lastIndexOf(u'/') + 1);
@@ -25,4 +21,7 @@ QString ModelAnswerPath(const QString& mediaPath) {
 }
 QString RangeFilePath(const QString& mediaPath) {
     return SidecarPath(mediaPath, u".prl");
+}
+QString SentenceAnswersPath(const QString& mediaPath) {
+    return SidecarPath(mediaPath, u".sentences.tsv");
 }

@@ -3,9 +3,14 @@
 
 #include <QString>
 
+// The file beside `mediaPath` with its extension (from the last ".") replaced by `extension`.
+QString SidecarPath(const QString& mediaPath, QStringView extension);
+
 // The model answer file (".fofk") and the range file (".prl") of a media file.
 QString ModelAnswerPath(const QString& mediaPath);
 QString RangeFilePath(const QString& mediaPath);
+// The sentence answers of a media file's named ranges (".sentences.tsv").
+QString SentenceAnswersPath(const QString& mediaPath);
 
 // The part of a path after its last "/".
 QString FileNameOf(const QString& path);

@@ -83,10 +83,14 @@ void CPlayRange::OpenMenu(QPoint globalPlace) {
     QMenu menu(this);
     QAction* rename = menu.addAction(QStringLiteral("名前変更"));
     QAction* remove = menu.addAction(QStringLiteral("削除"));
+    QAction* editSentence = m_editSentence && name != RangeList::NoneName()
+                                ? menu.addAction(QStringLiteral("文の解答を編集"))
+                                : nullptr;
     const QAction* chosen = menu.exec(globalPlace);
     if (!chosen || !m_ranges.AnswerApplies(askedPath)) return;
     if (chosen == rename) m_ranges.RenameRange(name);
     if (chosen == remove) m_ranges.DeleteRange(name);
+    if (chosen == editSentence) m_editSentence(name);
 }
 
 void CPlayRange::OpenMenuAtSelectedRow() {

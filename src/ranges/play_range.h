@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 class ColouredList;
 
 class CPlayRange : public QWidget {
@@ -22,6 +24,11 @@ class CPlayRange : public QWidget {
     // Where WM_APP+7 and WM_APP+36 go, and where WM_APP+30 goes.
     void SetFrameReceiver(QObject* frame) { m_frame = frame; }
     void SetMainView(QObject* view) { m_ranges.SetMainView(view); }
+    // What "文の解答を編集" of the context menu does with the range's name; the
+    // menu has no such entry without it.
+    void SetSentenceEditor(std::function<void(const QString& name)> edit) {
+        m_editSentence = std::move(edit);
+    }
 
     // Selects the current range's row, when there is one, and gives the list the keyboard focus.
     void FocusCurrentRange(Qt::FocusReason reason);
@@ -41,4 +48,5 @@ class CPlayRange : public QWidget {
     ColouredList* m_list;
     QObject* m_frame = nullptr;
     int m_menuRow = -1;
+    std::function<void(const QString& name)> m_editSentence;
 };

@@ -136,6 +136,21 @@ bool RangeList::AddRange(MediaTime start, MediaTime end, AddMode mode) {
     return true;
 }
 
+bool RangeList::PutRanges(const QList<rangelist>& records, bool replace) {
+    if (replace) {
+        // A file that did not load whole is kept aside by the write itself.
+        if (m_reading.whole && QFileInfo(m_path).isFile() && !KeepBackup(m_path)) return false;
+        m_records = records;
+        m_current = NoneName();
+    } else {
+        m_records += records;
+    }
+    SortRows();
+    emit Changed();
+    TellMainView(!m_records.isEmpty());
+    return SaveRangeFile();
+}
+
 void RangeList::JoinRanges() {
     if (m_records.size() < 2) {
         ShowAppMessage(QStringLiteral("再生範囲が２つ以上登録されている必要があります。"),

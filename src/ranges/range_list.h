@@ -64,6 +64,10 @@ class RangeList : public QObject {
     // (Through). A range the learner named becomes the current range. True
     // when the list changed.
     bool AddRange(MediaTime start, MediaTime end, AddMode mode);
+    // Puts `records` after the named ranges, or instead of them (`replace`:
+    // the range file as it was is kept as "<path>.bak" first, and the current
+    // range becomes "None"). True when the range file was written.
+    bool PutRanges(const QList<rangelist>& records, bool replace);
     // Makes "通し" from one unit before the first range's start (display
     // order) to the last range's end.
     void JoinRanges();

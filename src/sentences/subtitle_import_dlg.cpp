@@ -1,0 +1,202 @@
+#include "sentences/subtitle_import_dlg.h"
+
+#include "dialogs/dialog_seams.h"
+#include "dialogs/file_chooser.h"
+#include "files/sidecar_paths.h"
+#include "platform/settings_store.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLongestPaddingMs = 2000;
+constexpr int kAutomatic = 0; // the encoding box's first entry
+
+QSpinBox* NewPaddingBox(const NumberSetting& setting, QWidget* parent) {
+    auto* box = new QSpinBox(parent);
+    box->setRange(0, kLongestPaddingMs);
+    box->setSingleStep(50);
+    box->setSuffix(QStringLiteral(" ms"));
+    box->setValue(std::clamp(ReadSetting(setting), 0, kLongestPaddingMs));
+    return box;
+}
+
+std::optional<QList<SubtitleCue>> ShowRealImportDialog(const SubtitleImportRequest& request) {
+    CSubtitleImportDlg dialog(request);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.Sentences().sentences;
+}
+
+DialogSeam<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)>& Seam() {
+    static DialogSeam<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)> seam(
+        ShowRealImportDialog);
+    return seam;
+}
+
+} // namespace
+
+QString CueTimeText(MediaTime time) {
+    const qint64 ms = std::max<MediaTime>(time, 0) / (kMediaTimePerSecond / 1000);
+    const qint64 seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60;
+    const QString inHour =
+        QString::asprintf("%02lld:%02lld.%03lld", minutes % 60, seconds % 60, ms % 1000);
+    if (hours > 0) return QString::number(hours) + u':' + inHour;
+    return QString::asprintf("%lld:%02lld.%03lld", minutes, seconds % 60, ms % 1000);
+}
+
+CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
+    : QDialog(request.owner), m_request(request), m_path(new QLineEdit(this)),
+      m_encoding(new QComboBox(this)),
+      m_padBefore(NewPaddingBox(Setting::kSubtitlePadBefore, this)),
+      m_padAfter(NewPaddingBox(Setting::kSubtitlePadAfter, this)),
+      m_joinFragments(
+          new QCheckBox(QStringLiteral("文の途中で終わる字幕を次の字幕とつなげる"), this)),
+      m_table(new QTableWidget(0, 4, this)), m_summary(new QLabel(this)), m_ok(nullptr) {
+    setWindowTitle(QStringLiteral("字幕・台本から範囲を作る"));
+    setObjectName(QStringLiteral("SubtitleImport"));
+    m_path->setObjectName(QStringLiteral("path"));
+    m_path->setReadOnly(true);
+    m_path->setText(request.subtitlePath);
+    m_encoding->setObjectName(QStringLiteral("encoding"));
+    m_encoding->addItem(QStringLiteral("自動"));
+    m_encoding->addItems(SubtitleEncodings());
+    m_padBefore->setObjectName(QStringLiteral("padBefore"));
+    m_padAfter->setObjectName(QStringLiteral("padAfter"));
+    m_joinFragments->setObjectName(QStringLiteral("joinFragments"));
+    m_joinFragments->setChecked(IsOne(Setting::kSubtitleJoin));
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setWordWrap(true);
+
+    m_table->setObjectName(QStringLiteral("sentences"));
+    m_table->setHorizontalHeaderLabels({QStringLiteral("番号"), QStringLiteral("開始"),
+                                        QStringLiteral("終了"), QStringLiteral("文")});
+    m_table->verticalHeader()->hide();
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
+
+    auto* browse = new QPushButton(QStringLiteral("参照..."), this);
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, &CSubtitleImportDlg::Browse);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_path, 1);
+    fileRow->addWidget(browse);
+    auto* paddingRow = new QHBoxLayout;
+    paddingRow->addWidget(new QLabel(QStringLiteral("前"), this));
+    paddingRow->addWidget(m_padBefore);
+    paddingRow->addWidget(new QLabel(QStringLiteral("後"), this));
+    paddingRow->addWidget(m_padAfter);
+    paddingRow->addStretch();
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("ファイル"), fileRow);
+    form->addRow(QStringLiteral("文字コード"), m_encoding);
+    form->addRow(QStringLiteral("余白"), paddingRow);
+    form->addRow(QString(), m_joinFragments);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    m_ok->setObjectName(QStringLiteral("ok"));
+    m_ok->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSubtitleImportDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CSubtitleImportDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_summary);
+    layout->addWidget(buttons);
+    resize(640, 480);
+
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, &CSubtitleImportDlg::ReadFile);
+    connect(m_padBefore, &QSpinBox::valueChanged, this, &CSubtitleImportDlg::Retime);
+    connect(m_padAfter, &QSpinBox::valueChanged, this, &CSubtitleImportDlg::Retime);
+    connect(m_joinFragments, &QCheckBox::toggled, this, &CSubtitleImportDlg::Retime);
+    ReadFile();
+    // Return takes the sentences as they are shown.
+    m_ok->setFocus();
+}
+
+void CSubtitleImportDlg::Browse() {
+    const QString chosen = ChooseFile(
+        {.owner = this,
+         .caption = QStringLiteral("字幕ファイルの選択"),
+         .start = m_path->text().isEmpty() ? FolderOf(m_request.mediaPath) : m_path->text(),
+         .filter = QStringLiteral("字幕ファイル (*.srt *.vtt *.lrc);;すべてのファイル (*)")});
+    if (chosen.isEmpty()) return;
+    m_path->setText(chosen);
+    ReadFile();
+}
+
+void CSubtitleImportDlg::ReadFile() {
+    const int choice = m_encoding->currentIndex();
+    const QString encoding = choice == kAutomatic ? QString() : m_encoding->itemText(choice);
+    m_reading = ReadSubtitleFile(m_path->text(), m_request.mediumLength, encoding);
+    Retime();
+}
+
+void CSubtitleImportDlg::Retime() {
+    const SentenceTimingOptions options{
+        .padBefore = m_padBefore->value() * kMillisecond,
+        .padAfter = m_padAfter->value() * kMillisecond,
+        .joinFragments = m_joinFragments->isChecked(),
+    };
+    m_timed = TimeSentences(m_reading.cues, options, m_request.mediumLength);
+
+    m_table->setUpdatesEnabled(false);
+    m_table->setRowCount(static_cast<int>(m_timed.sentences.size()));
+    for (int row = 0; row < m_timed.sentences.size(); ++row) {
+        const SubtitleCue& sentence = m_timed.sentences[row];
+        const QString cells[] = {QString::number(row + 1), CueTimeText(sentence.start),
+                                 CueTimeText(sentence.end), sentence.text};
+        for (int column = 0; column < 4; ++column)
+            m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    m_table->resizeColumnsToContents();
+    m_table->setUpdatesEnabled(true);
+
+    QString summary;
+    if (m_reading.error) {
+        summary = *m_reading.error;
+    } else {
+        summary = QStringLiteral("%1 文（文字コード: %2）")
+                      .arg(m_timed.sentences.size())
+                      .arg(m_reading.encoding);
+        if (m_timed.skipped > 0) {
+            summary += QStringLiteral("。終わりが始まりより後でない字幕 %1 件は除きました")
+                           .arg(m_timed.skipped);
+        }
+    }
+    m_summary->setText(summary);
+    m_ok->setEnabled(!m_timed.sentences.isEmpty());
+}
+
+void CSubtitleImportDlg::accept() {
+    if (m_timed.sentences.isEmpty()) return;
+    WriteSetting(Setting::kSubtitlePadBefore, m_padBefore->value());
+    WriteSetting(Setting::kSubtitlePadAfter, m_padAfter->value());
+    WriteSetting(Setting::kSubtitleJoin, m_joinFragments->isChecked() ? 1 : 0);
+    QDialog::accept();
+}
+
+SubtitleImportHandler SetSubtitleImportHandler(SubtitleImportHandler handler) {
+    return Seam().Set(std::move(handler));
+}
+
+std::optional<QList<SubtitleCue>> AskSubtitleImport(const SubtitleImportRequest& request) {
+    return Seam().Ask(request);
+}
