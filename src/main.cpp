@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/command_line.h"
 #include "platform/widget_message_box.h"
 
 #include <QApplication>
@@ -7,8 +8,31 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments += QString::fromLocal8Bit(argv[i]);
+    const CommandLine command = ReadCommandLine(arguments);
+    switch (command.action) {
+    case CommandLine::Action::ShowHelp:
+        std::fputs(CommandLineHelp().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Action::ShowVersion:
+        std::fputs(ProgramVersionLine().toUtf8().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Refuse:
+        std::fputs(command.error.toUtf8().constData(), stderr);
+        return kCommandLineRefusedStatus;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    // The command line is ours alone: Qt sees only the program's name, so that
+    // a path after "--" that looks like one of Qt's options is still a path.
+    int qtArgumentCount = 1;
+    QApplication application(qtArgumentCount, argv);
     QApplication::setOrganizationName(QStringLiteral("kestova"));
     QApplication::setApplicationName(QStringLiteral("Talvane"));
     // Lets a desktop match the windows to the launcher and its icon.
@@ -23,9 +47,8 @@ int main(int argc, char* argv[]) {
     InstallWidgetMessageBoxes();
 
     // A file or folder given by the desktop's "open with", as if dropped.
-    const QStringList arguments = QApplication::arguments();
     const QString openPath =
-        arguments.size() > 1 ? QFileInfo(arguments[1]).absoluteFilePath() : QString();
+        command.openPath.isEmpty() ? QString() : QFileInfo(command.openPath).absoluteFilePath();
 
     Cm73App talvane;
     switch (talvane.InitInstance(openPath)) {

@@ -1,0 +1,120 @@
+#include "app/app.h"
+#include "app/command_line.h"
+#include "test_world.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using Action = CommandLine::Action;
+Q_DECLARE_METATYPE(Action)
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+  private slots:
+    void argumentsAreRead_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("openPath");
+        // A piece of the error that names what was wrong.
+        QTest::addColumn<QString>("errorNames");
+
+        QTest::newRow("nothing") << QStringList{} << Action::Run << QString() << QString();
+        QTest::newRow("a path") << QStringList{"lesson 1.mp3"} << Action::Run << "lesson 1.mp3"
+                                << QString();
+        QTest::newRow("help") << QStringList{"--help"} << Action::ShowHelp << QString()
+                              << QString();
+        QTest::newRow("version") << QStringList{"--version"} << Action::ShowVersion << QString()
+                                 << QString();
+        QTest::newRow("an option after a path")
+            << QStringList{"a.wav", "--version"} << Action::ShowVersion << "a.wav" << QString();
+        QTest::newRow("the first option answers")
+            << QStringList{"--help", "--bogus"} << Action::ShowHelp << QString() << QString();
+        QTest::newRow("unknown long option")
+            << QStringList{"--bogus"} << Action::Refuse << QString() << "unknown option '--bogus'";
+        QTest::newRow("unknown short option")
+            << QStringList{"-h"} << Action::Refuse << QString() << "unknown option '-h'";
+        QTest::newRow("an option with a value it does not take")
+            << QStringList{"--help=all"} << Action::Refuse << QString() << "'--help=all'";
+        QTest::newRow("unknown before help")
+            << QStringList{"--bogus", "--help"} << Action::Refuse << QString() << "'--bogus'";
+        QTest::newRow("a dash path after the end of options")
+            << QStringList{"--", "-take 2.wav"} << Action::Run << "-take 2.wav" << QString();
+        QTest::newRow("an option's name as a path")
+            << QStringList{"--", "--help"} << Action::Run << "--help" << QString();
+        QTest::newRow("a second end of options is a path")
+            << QStringList{"--", "--"} << Action::Run << "--" << QString();
+        QTest::newRow("two paths") << QStringList{"a.wav", "b.wav"} << Action::Refuse << QString()
+                                   << "only one file or folder can be opened: 'b.wav'";
+        QTest::newRow("two paths, one after the end of options")
+            << QStringList{"a.wav", "--", "-b.wav"} << Action::Refuse << QString() << "'-b.wav'";
+    }
+    void argumentsAreRead() {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QString, openPath);
+        QFETCH(QString, errorNames);
+        const CommandLine command = ReadCommandLine(arguments);
+        QCOMPARE(command.action, action);
+        if (action == Action::Run) QCOMPARE(command.openPath, openPath);
+        if (action == Action::Refuse) {
+            QVERIFY2(command.error.contains(errorNames), qPrintable(command.error));
+            QVERIFY(command.error.endsWith(u'\n'));
+        } else {
+            QVERIFY(command.error.isEmpty());
+        }
+    }
+
+    // The help names every option in both languages, Japanese first.
+    void helpListsTheOptionsInJapaneseThenEnglish() {
+        const QString help = CommandLineHelp();
+        const qsizetype english = help.indexOf(QStringLiteral("Usage: talvane"));
+        QVERIFY(help.startsWith(QStringLiteral("使い方: talvane")));
+        QVERIFY(english > 0);
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+            const qsizetype first = help.indexOf(QStringLiteral("  ") + option + u' ');
+            QVERIFY2(first > 0 && first < english, qPrintable(option));
+            QVERIFY2(help.indexOf(QStringLiteral("  ") + option + u' ', english) > english,
+                     qPrintable(option));
+        }
+    }
+
+    // The program answers these before it makes its application object: with
+    // no display to reach, making one would end the process, and no lock or
+    // settings appear in the private world.
+    void theProgramAnswersWithoutAWindow_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("standardOutput");
+        QTest::addColumn<QString>("standardError");
+
+        QTest::newRow("version") << QStringList{"--version"} << 0
+                                 << QStringLiteral("talvane " TALVANE_VERSION "\n") << QString();
+        QTest::newRow("help") << QStringList{"--help"} << 0 << CommandLineHelp() << QString();
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QString()
+                                        << ReadCommandLine({QStringLiteral("--bogus")}).error;
+    }
+    void theProgramAnswersWithoutAWindow() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, standardOutput);
+        QFETCH(QString, standardError);
+        TestWorld world;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(TALVANE_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), standardError);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), standardOutput);
+        QCOMPARE(program.exitCode(), status);
+        QVERIFY(!QFileInfo::exists(InstanceLockPath()));
+        QVERIFY(QDir(world.Path(QStringLiteral("config"))).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
