@@ -1,8 +1,10 @@
 # Checks the documents beside the program:
-#   cmake -DPDF=<manual.pdf> -DMARKDOWN=<manual.md> -DREADME=<readme.txt> -DSOURCES=<src> -P check_docs.cmake
+#   cmake -DPDF=<manual.pdf> -DMARKDOWN=<manual.md> -DREADME=<readme.txt> -DSOURCES=<src>
+#         -DMANUAL_PAGES=<folder of talvane.1> -P check_docs.cmake
 # manual.pdf must be a real PDF holding every picture of its source and the
-# Japanese font, and readme.txt must name every F-key and Ctrl key that the
-# program's commands have, so a new key cannot go undocumented.
+# Japanese font, and readme.txt and the English and Japanese manual pages must
+# name every F-key and Ctrl key that the program's commands have, so a new key
+# cannot go undocumented.
 
 function(fail text)
   message(FATAL_ERROR "${text}")
@@ -38,7 +40,6 @@ if(NOT fonts)
   fail("${PDF} does not use the font IPAGothic")
 endif()
 
-file(READ "${README}" readme)
 file(GLOB_RECURSE sources "${SOURCES}/*.cpp")
 set(keys "")
 foreach(source IN LISTS sources)
@@ -59,15 +60,18 @@ list(LENGTH keys key_count)
 if(key_count LESS 10)
   fail("found only ${key_count} keys in ${SOURCES}: the command tables have moved")
 endif()
-set(missing "")
-foreach(key IN LISTS keys)
-  # F1 must not be found inside F12.
-  string(REPLACE "+" "\\+" pattern "${key}")
-  if(NOT readme MATCHES "(^|[^A-Za-z0-9+])${pattern}([^A-Za-z0-9]|$)")
-    list(APPEND missing "${key}")
+foreach(document IN ITEMS "${README}" "${MANUAL_PAGES}/talvane.1" "${MANUAL_PAGES}/ja/talvane.1")
+  file(READ "${document}" text)
+  set(missing "")
+  foreach(key IN LISTS keys)
+    # F1 must not be found inside F12.
+    string(REPLACE "+" "\\+" pattern "${key}")
+    if(NOT text MATCHES "(^|[^A-Za-z0-9+])${pattern}([^A-Za-z0-9]|$)")
+      list(APPEND missing "${key}")
+    endif()
+  endforeach()
+  if(missing)
+    fail("${document} does not mention ${missing}")
   endif()
 endforeach()
-if(missing)
-  fail("${README} does not mention ${missing}")
-endif()
-message(STATUS "manual.pdf: ${pdf_size} bytes, ${image_count} pictures; readme.txt names all ${key_count} keys")
+message(STATUS "manual.pdf: ${pdf_size} bytes, ${image_count} pictures; readme.txt and the manual pages name all ${key_count} keys")
