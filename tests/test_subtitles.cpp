@@ -128,6 +128,9 @@ class TestSubtitles : public QObject {
             << Ms(4000)
             << QList{Cue(1000, 3000, "Hello"), Cue(1000, 3000, "こんにちは"),
                      Cue(3000, 4000, "Next")};
+        QTest::newRow("lrc: a stamp given twice on a line is one cue")
+            << SubtitleFormat::Lrc << "[00:01.00][00:01.00]A\n"
+            << Ms(2000) << QList{Cue(1000, 2000, "A")};
         QTest::newRow("lrc: a positive offset shows lines earlier")
             << SubtitleFormat::Lrc << "[offset:+500]\n[00:01.00]A\n[00:00.20]B\n"
             << Ms(3000) << QList{Cue(0, 500, "B"), Cue(500, 3000, "A")};
@@ -175,6 +178,9 @@ class TestSubtitles : public QObject {
             << "a < b and c > d, {not an override}, <unclosed";
         QTest::newRow("whitespace and controls")
             << QStringList{"  two \t spaces&nbsp;&nbsp;here\x01  ", " ", ""} << "two spaces here";
+        QTest::newRow("half a character")
+            << QStringList{QChar(0xDC00) + QStringLiteral("a") + QChar(0xD800)}
+            << QStringLiteral("\uFFFDa\uFFFD");
         QTest::newRow("Latin lines join with a space")
             << QStringList{"Hello", "world"} << "Hello world";
         QTest::newRow("Japanese lines join directly")
@@ -209,9 +215,12 @@ class TestSubtitles : public QObject {
         QTest::newRow("UTF-8") << kJapanese.toUtf8() << QString() << "UTF-8" << kJapanese;
         QTest::newRow("Shift_JIS") << Encoded("windows-31j", kJapanese + "～①髙") << QString()
                                    << "Shift_JIS" << kJapanese + "～①髙";
-        // Its kana read as CP932 without error, as half-width katakana.
-        QTest::newRow("EUC-JP") << Encoded("EUC-JP", kJapanese) << QString() << "EUC-JP"
-                                << kJapanese;
+        // These bytes read as CP932 too, without error, as half-width katakana.
+        const QString alsoCp932 = QStringLiteral("こんにちは、世界。漢字です。");
+        QTest::newRow("EUC-JP") << Encoded("EUC-JP", alsoCp932) << QString() << "EUC-JP"
+                                << alsoCp932;
+        QTest::newRow("EUC-JP, not CP932")
+            << Encoded("EUC-JP", kJapanese) << QString() << "EUC-JP" << kJapanese;
         // Characters beyond GB2312, which EUC-JP cannot read.
         QTest::newRow("GB18030") << Encoded("GB18030", QStringLiteral("丂亐€你好𠀀")) << QString()
                                  << "GB18030" << QStringLiteral("丂亐€你好𠀀");

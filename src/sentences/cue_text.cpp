@@ -9,6 +9,11 @@
 
 #include "sentences/subtitle_reader.h"
 
+#include "sentences/sentence_text.h"
+
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 // Scripts written without spaces between words, with their punctuation and
@@ -115,9 +120,13 @@ ReadingTag ReadingTagOf(QStringView tag) {
 QString CleanLine(QStringView line) {
     LineText text(line.size());
     bool inReading = false; // inside <rt> or <rp>: the reading, not the text
+    // No markup starts after the last closing mark: a long line of "<" or "{\"
+    // is not searched again for each.
+    const qsizetype lastAngle = line.lastIndexOf(u'>');
+    const qsizetype lastBrace = line.lastIndexOf(u'}');
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
-        if (StartsTag(line, i)) {
+        if (i < lastAngle && StartsTag(line, i)) {
             const qsizetype close = line.indexOf(u'>', i + 1);
             if (close >= 0) {
                 const ReadingTag tag = ReadingTagOf(line.sliced(i + 1, close - i - 1));
@@ -126,7 +135,7 @@ QString CleanLine(QStringView line) {
                 continue;
             }
         }
-        if (c == u'{' && i + 1 < line.size() && line[i + 1] == u'\\') {
+        if (i < lastBrace && c == u'{' && line[i + 1] == u'\\') {
             const qsizetype close = line.indexOf(u'}', i + 2);
             if (close >= 0) {
                 i = close;
@@ -136,15 +145,25 @@ QString CleanLine(QStringView line) {
         if (inReading) continue;
         if (c == u'&') {
             constexpr qsizetype kLongestEntity = 10;
-            const qsizetype end = line.indexOf(u';', i + 1);
-            if (end > i + 1 && end - i <= kLongestEntity) {
-                if (const std::optional<char32_t> value =
-                        EntityValue(line.sliced(i + 1, end - i - 1))) {
+            const QStringView window =
+                line.sliced(i + 1).first(std::min<qsizetype>(kLongestEntity, line.size() - i - 1));
+            const qsizetype end = window.indexOf(u';');
+            if (end > 0) {
+                if (const std::optional<char32_t> value = EntityValue(window.first(end))) {
                     text.Add(*value);
-                    i = end;
+                    i += end + 1;
                     continue;
                 }
             }
+        }
+        if (c.isSurrogate()) {
+            // Half a character is not text.
+            const bool pair =
+                c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
+            text.Add(pair ? QChar::surrogateToUcs4(c, line[i + 1])
+                          : char32_t{QChar::ReplacementCharacter});
+            i += pair ? 1 : 0;
+            continue;
         }
         text.Add(c.unicode());
     }
@@ -153,19 +172,27 @@ QString CleanLine(QStringView line) {
 
 } // namespace
 
+void AppendSentenceText(QString& text, QStringView more) {
+    if (more.isEmpty()) return;
+    if (!text.isEmpty()) {
+        const char32_t before = LastCodePoint(text);
+        const char32_t after = FirstCodePoint(more);
+        const bool direct = (IsUnspaced(before) || IsUnspaced(after)) &&
+                            !IsSpacedLetterOrDigit(before) && !IsSpacedLetterOrDigit(after);
+        if (!direct) text += u' ';
+    }
+    text += more;
+}
+
 QString JoinSentenceText(const QString& first, const QString& second) {
-    if (first.isEmpty()) return second;
-    if (second.isEmpty()) return first;
-    const char32_t before = LastCodePoint(first);
-    const char32_t after = FirstCodePoint(second);
-    const bool direct = (IsUnspaced(before) || IsUnspaced(after)) &&
-                        !IsSpacedLetterOrDigit(before) && !IsSpacedLetterOrDigit(after);
-    return direct ? first + second : first + u' ' + second;
+    QString joined = first;
+    AppendSentenceText(joined, second);
+    return joined;
 }
 
 QString CleanCueText(const QStringList& lines) {
     QString joined;
     for (const QString& line : lines)
-        joined = JoinSentenceText(joined, CleanLine(line));
+        AppendSentenceText(joined, CleanLine(line));
     return joined;
 }

@@ -7,7 +7,7 @@
 
 #include "sentences/sentence_timing.h"
 
-#include "sentences/subtitle_reader.h"
+#include "sentences/sentence_text.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ QList<SubtitleCue> MergeOverlaps(const QList<SubtitleCue>& cues) {
         const MediaTime overlap = std::min(last.end, cue.end) - cue.start;
         const MediaTime shorter = std::min(last.end - last.start, cue.end - cue.start);
         if (cue.start == last.start || overlap * 2 > shorter) {
-            last.text = JoinSentenceText(last.text, cue.text);
+            AppendSentenceText(last.text, cue.text);
             last.end = std::max(last.end, cue.end);
             continue;
         }
@@ -48,7 +48,7 @@ QList<SubtitleCue> JoinFragments(const QList<SubtitleCue>& sentences) {
     for (const SubtitleCue& sentence : sentences) {
         if (!joined.isEmpty() && !EndsSentence(joined.last().text) &&
             sentence.start - joined.last().end <= kFragmentGap) {
-            joined.last().text = JoinSentenceText(joined.last().text, sentence.text);
+            AppendSentenceText(joined.last().text, sentence.text);
             joined.last().end = sentence.end;
             continue;
         }

@@ -234,6 +234,9 @@ QList<SubtitleCue> ParseLrc(QStringView text, MediaTime mediumLength) {
             rest = rest.sliced(close + 1);
         }
         if (times.isEmpty()) continue;
+        // A stamp given twice on a line is one cue, not two to merge.
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
         const QString cueText = CleanCueText({rest.toString()});
         for (const MediaTime time : times)
             stamps.append({time, cueText});

@@ -45,8 +45,8 @@ SubtitleFileReading ReadSubtitleFile(const QString& path, MediaTime mediumLength
         return Failure(QStringLiteral("ファイルを開けません。"));
     const QString tooBig = QStringLiteral("字幕ファイルとしては大きすぎます。");
     if (file.size() > kLargestSubtitleFile) return Failure(tooBig);
-    // One byte more than allowed shows a file that grew since it was looked at.
-    const QByteArray bytes = file.read(kLargestSubtitleFile + 1);
+    // One byte more than it had shows a file that grew since it was looked at.
+    const QByteArray bytes = file.read(file.size() + 1);
     if (bytes.size() > kLargestSubtitleFile) return Failure(tooBig);
 
     DecodedText decoded = DecodeSubtitleBytes(bytes, encoding);
