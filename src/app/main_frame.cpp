@@ -53,7 +53,8 @@ CMainFrame::CMainFrame()
       m_autoHide(new AutoHidePanes(*this, m_view)), m_paneExtents(new PaneExtents(*this)),
       m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
       m_favoritePane(new CFavorite(DataFolderPath())),
-      m_sentences(new SentenceSelection(m_rangePane->Ranges(), m_dictation, this)) {
+      m_sentences(new SentenceSelection(m_rangePane->Ranges(), m_dictation, this)),
+      m_drill(new DrillRunner(m_playback->Player(), m_playback->Controller(), *this, this)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(m_title.For({}));
@@ -72,6 +73,7 @@ CMainFrame::CMainFrame()
     BuildStatusBar();
 
     m_playback->Controller().LoadSettings();
+    m_playback->Controller().SetDrill(m_drill);
     // The slider's position: the stored "f-vol" held in 0..50.
     m_playback->Player().SetFileVolumeAttenuation(
         MediaPlayer::kLongestAttenuation - m_sliders->Sliders().Position(Slider::FileVolume));
@@ -91,6 +93,8 @@ CMainFrame::CMainFrame()
     m_rangePane->SetSentenceEditor([this](const QString& name) {
         EditSentenceAnswer(*m_sentences, m_rangePane->Ranges(), name, m_rangePane);
     });
+    // A pause of the drill waits while the learner types.
+    connect(&m_dictation, &DictationSession::InputChanged, m_drill, &DrillRunner::NoteKey);
     // After the keystroke that ended the sentence has been handled in full.
     connect(&m_dictation, &DictationSession::SentenceFinished, this, &CMainFrame::SentenceFinished,
             Qt::QueuedConnection);
@@ -312,6 +316,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         RefreshLockIndicators(static_cast<QKeyEvent*>(event)->nativeModifiers());
     }
+    // A drill waiting at a range end goes on with Space in the main view, as with F9.
+    if (event->type() == QEvent::KeyPress && watched == m_view && m_drill->IsWaitingForKey() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        m_drill->EndPauseNow();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -450,6 +460,34 @@ void CMainFrame::MediaOpened() {
     if (!player.IsStillOpen(opening)) return;
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
+    // A drill begins on the first named range.
+    if (m_playback->Controller().Mode() == PlayMode::Drill &&
+        m_rangePane->Ranges().NamedRangeCount() > 0) {
+        SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
+    }
+}
+
+bool CMainFrame::SelectNextRange() {
+    if (!m_sentences->HasNextRange()) return false;
+    SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
+    return true;
+}
+
+void CMainFrame::OpenNextFile() {
+    if (const std::optional<QString> next = m_fileList->NextFile()) OpenMedia(*next);
+}
+
+void CMainFrame::ShowDrillStatus(const QString& text) {
+    if (text.isEmpty()) {
+        statusBar()->clearMessage();
+        m_sliders->ShowRate(std::nullopt);
+    } else {
+        statusBar()->showMessage(text);
+    }
+}
+
+void CMainFrame::ShowDrillRate(double rate) {
+    m_sliders->ShowRate(rate);
 }
 
 void CMainFrame::MediaRenderFailed() {

@@ -4,6 +4,7 @@
 // and runs every command through its command table.
 
 #include "answers/dictation_session.h"
+#include "drill/drill_runner.h"
 #include "playback/media_title.h"
 #include "playback/playback.h"
 
@@ -29,7 +30,7 @@ class QToolBar;
 class SentenceSelection;
 struct SentenceFrame;
 
-class CMainFrame : public QMainWindow, private PlaybackHost {
+class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     Q_OBJECT
   public:
     CMainFrame();
@@ -115,6 +116,12 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     void MediaRenderFailed() override;
     void MediaClosed(bool reset) override;
 
+    // DrillHost
+    bool SelectNextRange() override;
+    void OpenNextFile() override;
+    void ShowDrillStatus(const QString& text) override;
+    void ShowDrillRate(double rate) override;
+
     CommandTable* m_commands;
     DictationSession m_dictation;
     MediaFileList* m_fileList;
@@ -127,6 +134,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost {
     CPlayRange* m_rangePane;
     CFavorite* m_favoritePane;
     SentenceSelection* m_sentences;
+    DrillRunner* m_drill;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;

@@ -14,6 +14,7 @@ inline constexpr int kToggleFileListPane = 32779;
 inline constexpr int kToggleToolbar = 32780;
 inline constexpr int kToggleVideoPane = 32781;
 inline constexpr int kToggleRangeListPane = 32782;
+inline constexpr int kModeDrill = 32783;
 inline constexpr int kFocusInput = 33004;
 inline constexpr int kFocusForward = 33005;
 inline constexpr int kFocusBackward = 33006;

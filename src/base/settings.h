@@ -56,6 +56,17 @@ inline constexpr NumberSetting kSentenceNext{u"sentnext", 1};
 inline constexpr NumberSetting kSubtitlePadBefore{u"subpadbefore", 100};
 inline constexpr NumberSetting kSubtitlePadAfter{u"subpadafter", 300};
 inline constexpr NumberSetting kSubtitleJoin{u"subjoin", 0};
+// Drill mode: each range played "drillrep" times (0: until the learner moves
+// on), repeat k at the k-th speed of "drillspeeds" (percent), a pause between
+// repeats of "drillpause" ms or "drillpauserate" percent of the range's length,
+// held while the learner types, or a wait for Space / F9 instead.
+inline constexpr NumberSetting kDrillRepeats{u"drillrep", 3};
+inline constexpr TextSetting kDrillSpeeds{u"drillspeeds",
+                                          [] { return QStringLiteral("75,100,100"); }};
+inline constexpr NumberSetting kDrillPause{u"drillpause", 1000};
+inline constexpr NumberSetting kDrillPauseRate{u"drillpauserate", 0};
+inline constexpr NumberSetting kDrillHoldTyping{u"drillholdtyping", 1};
+inline constexpr NumberSetting kDrillWait{u"drillwait", 0};
 
 // The settings layout this program writes; older layouts run the first-run set-up.
 inline constexpr int kCurrentVersion = 160;

@@ -46,7 +46,7 @@ bool MediaPlayer::OpenMedia(const QString& path) {
     // failed and been closed by the time it returns.
     if (!IsStillOpen(opening)) return false;
     SetFileVolumeAttenuation(m_fileVolumeAttenuation);
-    if (Run()) m_graph->SetRate(RateOf(m_speedPosition));
+    if (Run()) m_graph->SetRate(RateInForce());
     m_host.StartTick();
     return true;
 }
@@ -96,7 +96,12 @@ void MediaPlayer::SetFileVolumeAttenuation(int attenuation) {
 
 void MediaPlayer::SetSpeedPosition(int position) {
     m_speedPosition = position;
-    if (IsOpen()) m_graph->SetRate(RateOf(position));
+    if (IsOpen()) m_graph->SetRate(RateInForce());
+}
+
+void MediaPlayer::SetDrillRate(std::optional<double> rate) {
+    m_drillRate = rate;
+    if (IsOpen()) m_graph->SetRate(RateInForce());
 }
 
 QImage MediaPlayer::CurrentVideoFrame() const {

@@ -56,6 +56,10 @@ class MediaPlayer {
     void SetFileVolumeAttenuation(int attenuation);
     void SetSpeedPosition(int position);
     int SpeedPosition() const { return m_speedPosition; }
+    // Drill mode plays each repeat at a rate of its own; without one the
+    // speed position's rate returns.
+    void SetDrillRate(std::optional<double> rate);
+    double RateInForce() const { return m_drillRate.value_or(RateOf(m_speedPosition)); }
     static double RateOf(int speedPosition) { return speedPosition / 30.0 + 0.5; }
     static long VolumeOf(int attenuation) { return -100L * attenuation; }
 
@@ -99,4 +103,5 @@ class MediaPlayer {
     MediaTime m_duration = 0;
     int m_fileVolumeAttenuation = 0;
     int m_speedPosition = kNormalSpeedPosition;
+    std::optional<double> m_drillRate;
 };

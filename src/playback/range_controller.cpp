@@ -9,7 +9,7 @@ RangeController::RangeController(MediaPlayer& player, RangeControllerHost& host)
 
 void RangeController::LoadSettings() {
     const int mode = ReadSetting(Setting::kRepType);
-    m_mode = mode >= 0 && mode <= 2 ? static_cast<PlayMode>(mode) : PlayMode::Repeat;
+    m_mode = mode >= 0 && mode <= 3 ? static_cast<PlayMode>(mode) : PlayMode::Repeat;
     // A step of more than 214 seconds once overflowed; keep stored values in that range.
     m_skipStep =
         std::clamp(ReadSetting(Setting::kSkip), kShortestSkipSeconds, kLongestSkipSeconds) *
@@ -18,6 +18,7 @@ void RangeController::LoadSettings() {
 
 void RangeController::SetPlayMode(PlayMode mode) {
     m_mode = mode;
+    if (m_drill) m_drill->RangeSelected();
     ArmRepeat();
 }
 
@@ -33,11 +34,14 @@ void RangeController::ArmRepeat() {
 }
 
 bool RangeController::IsRepeatArmed() {
-    return m_mode == PlayMode::Repeat && !m_host.IsDragging();
+    const bool loops = m_mode == PlayMode::Repeat ||
+                       (m_mode == PlayMode::Drill && (!m_drill || m_drill->JoinsWithoutBreak()));
+    return loops && !m_host.IsDragging();
 }
 
 void RangeController::RangeChanged() {
     m_host.ShowRange(m_rangeStart, m_rangeEnd);
+    if (m_drill) m_drill->RangeSelected();
     ArmRepeat();
 }
 
@@ -66,7 +70,13 @@ void RangeController::Tick() {
 
 void RangeController::OnEndReached(long eventCode) {
     // The graph has already started the range again.
-    if (eventCode == EC_REPEATED && IsRepeatArmed()) return;
+    if (eventCode == EC_REPEATED && IsRepeatArmed()) {
+        if (m_mode == PlayMode::Drill && m_drill) {
+            m_drill->Looped();
+            ArmRepeat();
+        }
+        return;
+    }
     HandleRangeEnd();
 }
 
@@ -75,6 +85,12 @@ void RangeController::HandleRangeEnd() {
     case PlayMode::OneWay:
         m_player.Stop();
         return;
+    case PlayMode::Drill:
+        if (m_drill && !m_host.IsDragging()) {
+            m_drill->RangeEnded();
+            return;
+        }
+        [[fallthrough]];
     case PlayMode::Repeat:
         m_player.Stop();
         if (!m_host.IsDragging()) PlayRangeFromStart();
@@ -180,6 +196,10 @@ void RangeController::EndBack() {
 
 void RangeController::PlayOrStop() {
     if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    if (m_drill && m_drill->IsPausing()) {
+        m_drill->EndPauseNow();
+        return;
+    }
     if (m_player.IsStopped()) {
         m_player.Run();
     } else {
@@ -189,6 +209,10 @@ void RangeController::PlayOrStop() {
 
 void RangeController::BackToRangeStart() {
     if (!m_player.IsOpen() || m_host.IsDragging()) return;
+    if (m_drill && m_drill->IsPausing()) {
+        m_drill->ReplayNow();
+        return;
+    }
     Restart(m_rangeStart, m_rangeEnd);
 }
 

@@ -8,6 +8,7 @@
 //        one-way:   stop
 //        repeat:    start the range again (stop instead while a marker is dragged)
 //        list order: open the next file (stop instead while dragging or editing)
+//        drill:     the drill decides (DrillSteps): a pause, the range again, the next one
 //
 // Range repeat is armed in the media graph, which starts the range again by
 // itself without a gap and reports EC_REPEATED; the rule above stays the
@@ -17,7 +18,27 @@
 
 #include <optional>
 
-enum class PlayMode { OneWay = 0, Repeat = 1, ListOrder = 2 };
+enum class PlayMode { OneWay = 0, Repeat = 1, ListOrder = 2, Drill = 3 };
+
+// What drill mode says at the range end and hears of every change of range.
+class DrillSteps {
+  public:
+    virtual ~DrillSteps() = default;
+    // The next pass may follow by itself without a break (the graph loops).
+    virtual bool JoinsWithoutBreak() = 0;
+    // The graph started the range again by itself.
+    virtual void Looped() = 0;
+    // A pass came to the range end.
+    virtual void RangeEnded() = 0;
+    // Another range, file or play mode: the drill starts over.
+    virtual void RangeSelected() = 0;
+    // Between two passes, waiting for a pause or a key.
+    virtual bool IsPausing() const = 0;
+    // F9 or Space ends the pause at once: what it waited for follows.
+    virtual void EndPauseNow() = 0;
+    // F12 in the pause: the range plays again now, and the drill stays on it.
+    virtual void ReplayNow() = 0;
+};
 
 // What the controller reads and tells outside the player.
 class RangeControllerHost {
@@ -49,6 +70,8 @@ class RangeController {
 
     // Reads "reptype" and "skip".
     void LoadSettings();
+    // Where drill mode's steps go; none: drill mode plays like range repeat.
+    void SetDrill(DrillSteps* drill) { m_drill = drill; }
     PlayMode Mode() const { return m_mode; }
     void SetPlayMode(PlayMode mode);
 
@@ -80,6 +103,8 @@ class RangeController {
     void SkipForward();
     // Both empty: the whole medium. Times are taken within the medium.
     void SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end);
+    // Arms or disarms the graph's own repeat as the play mode now wants.
+    void ArmRepeat();
 
   private:
     void HandleRangeEnd();
@@ -90,7 +115,6 @@ class RangeController {
     bool CanSkip() const;
     void PlayFrom(MediaTime position);
     bool IsRepeatArmed();
-    void ArmRepeat();
     void RangeChanged();
     MediaTime CurrentPosition();
     MediaTime FractionPosition(double fraction) const;
@@ -103,4 +127,5 @@ class RangeController {
     MediaTime m_rangeStart = 0;
     MediaTime m_rangeEnd = 0;
     bool m_endSeenOnLastTick = false;
+    DrillSteps* m_drill = nullptr;
 };

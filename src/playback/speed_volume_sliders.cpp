@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 
 // Traces of the mouse handling, off unless QT_LOGGING_RULES turns them on.
 Q_LOGGING_CATEGORY(lcSliders, "talvane.sliders", QtWarningMsg)
@@ -48,6 +49,10 @@ void SpeedVolumeSliders::SaveSettings() const {
 int SpeedVolumeSliders::Position(Slider slider) const {
     switch (slider) {
     case Slider::Speed:
+        if (m_shownRate) {
+            return std::clamp(static_cast<int>(std::lround((*m_shownRate - 0.5) * 30.0)), 0,
+                              kSpeedMax);
+        }
         return m_speed;
     case Slider::FileVolume:
         return m_fileVolume;
@@ -95,7 +100,8 @@ int SpeedVolumeSliders::AreaRight(Slider slider) {
 }
 
 QString SpeedVolumeSliders::SpeedReadout() const {
-    return QStringLiteral("×%1").arg(MediaPlayer::RateOf(Position(Slider::Speed)), 0, 'f', 2);
+    const double rate = m_shownRate.value_or(MediaPlayer::RateOf(Position(Slider::Speed)));
+    return QStringLiteral("×%1").arg(rate, 0, 'f', 2);
 }
 
 QString SpeedVolumeSliders::SpeedToolTip() const {

@@ -82,6 +82,9 @@ class SpeedVolumeSliders {
     int SpeedKnobImage() const;
     // The speed in force as it is written beside the scale: "×1.00".
     QString SpeedReadout() const;
+    // A rate that plays instead of the speed position (drill mode): the knob
+    // stands nearest to it and the readout gives it exactly; none: the position again.
+    void ShowRate(std::optional<double> rate) { m_shownRate = rate; }
     // What pointing at the speed says: the speed and the right-click reset,
     // or, while speed change is off, where to turn it on.
     QString SpeedToolTip() const;
@@ -107,6 +110,7 @@ class SpeedVolumeSliders {
     int m_fileVolume = kVolumeMax;
     int m_effectVolume = kVolumeMax;
     int m_speed = kNormalSpeed;
+    std::optional<double> m_shownRate;
     bool m_speedChange = false;
     Slider m_dragging = Slider::None;
     // Pointer x minus the dragged knob's centre when it was grabbed.

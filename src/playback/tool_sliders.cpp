@@ -175,3 +175,8 @@ void CToolSliders::contextMenuEvent(QContextMenuEvent* event) {
                          x >= S::AreaLeft(Slider::Speed) && x <= S::AreaRight(Slider::Speed);
     event->setAccepted(onSpeed);
 }
+
+void CToolSliders::ShowRate(std::optional<double> rate) {
+    m_sliders.ShowRate(rate);
+    update();
+}

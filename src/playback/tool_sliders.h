@@ -38,6 +38,8 @@ class CToolSliders : public QWidget {
     void SetSpeedChangeEnabled(bool enabled);
 
     const SpeedVolumeSliders& Sliders() const { return m_sliders; }
+    // See SpeedVolumeSliders::ShowRate.
+    void ShowRate(std::optional<double> rate);
 
     QSize sizeHint() const override;
 

@@ -232,6 +232,7 @@ struct AudioTap::State {
     size_t nextSample = 0;
     size_t rendered = 0;
     std::optional<std::chrono::steady_clock::time_point> firstSample;
+    std::vector<AudioTap::HeardBuffer> heard;
 
     void Reset() {
         samples.clear();
@@ -250,6 +251,11 @@ struct AudioTap::State {
         const auto* data = reinterpret_cast<const float*>(map.data);
         const size_t count = map.size / sizeof(float);
         rendered += count;
+        float peak = 0;
+        for (size_t i = 0; i < count; ++i)
+            peak = std::max(peak, std::fabs(data[i]));
+        heard.push_back(
+            {std::chrono::steady_clock::now(), static_cast<double>(count) / kRate, peak});
         size_t at = static_cast<size_t>(gst_util_uint64_scale(runningTime, kRate, GST_SECOND));
         const auto drift = static_cast<qint64>(at) - static_cast<qint64>(nextSample);
         if (nextSample > 0 && std::abs(drift) < kAlignmentSamples &&
@@ -309,6 +315,11 @@ AudioTap::AudioTap() : m_state(std::make_unique<State>()) {
 
 AudioTap::~AudioTap() {
     SetNullAudioSinkFactory({});
+}
+
+std::vector<AudioTap::HeardBuffer> AudioTap::Heard() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->heard;
 }
 
 std::vector<float> AudioTap::Samples() const {

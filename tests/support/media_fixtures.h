@@ -69,6 +69,15 @@ class AudioTap {
     // When the first sample of the current record reached the sink.
     std::optional<std::chrono::steady_clock::time_point> FirstSampleTime() const;
 
+    // Every buffer that reached the sink, across flushes, as it was heard:
+    // when (the sink syncs each to the clock), for how long and how loud.
+    struct HeardBuffer {
+        std::chrono::steady_clock::time_point at;
+        double seconds = 0;
+        float peak = 0;
+    };
+    std::vector<HeardBuffer> Heard() const;
+
     struct State;
 
   private:

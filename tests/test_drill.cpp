@@ -1,0 +1,235 @@
+// Drill mode: the plan of repeats, speeds and pauses as plain logic, and the
+// drill played through the media graph into a tap: what is heard, in order,
+// with its pauses, and how navigation starts it over.
+
+#include "app/main_frame.h"
+#include "base/command_ids.h"
+#include "base/messages.h"
+#include "drill/drill_plan.h"
+#include "files/sidecar_paths.h"
+#include "media_fixtures.h"
+#include "platform/settings_store.h"
+#include "playback/playback.h"
+#include "ranges/play_range.h"
+#include "test_world.h"
+
+#include <QtTest>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr MediaTime kSecond = kMediaTimePerSecond;
+constexpr MediaTime kMs = kSecond / 1000;
+
+struct Block {
+    double startMs = 0;
+    double lengthMs = 0;
+};
+
+// The stretches of sound that reached the sink, by the clock: buffers heard
+// one after the other without a break of more than 20 ms make one.
+QList<Block> SoundBlocks(const std::vector<AudioTap::HeardBuffer>& heard) {
+    QList<Block> blocks;
+    if (heard.empty()) return blocks;
+    const auto origin = heard.front().at;
+    const auto ms = [origin](std::chrono::steady_clock::time_point at) {
+        return std::chrono::duration<double, std::milli>(at - origin).count();
+    };
+    for (const AudioTap::HeardBuffer& buffer : heard) {
+        if (buffer.peak < 0.05f) continue;
+        const double start = ms(buffer.at);
+        const double end = start + buffer.seconds * 1000;
+        if (!blocks.isEmpty() && start - (blocks.last().startMs + blocks.last().lengthMs) < 20) {
+            blocks.last().lengthMs = end - blocks.last().startMs;
+        } else {
+            blocks.append({start, end - start});
+        }
+    }
+    return blocks;
+}
+
+QByteArray RangeFile(const QList<std::pair<MediaTime, MediaTime>>& ranges) {
+    QString text;
+    int number = 0;
+    for (const auto& [start, end] : ranges)
+        text += QStringLiteral("r%1●御●目●%2●御●目●%3\n").arg(++number).arg(start).arg(end);
+    return Utf16WithBom(text);
+}
+
+} // namespace
+
+using Steps = QList<DrillPlan::Step>;
+Q_DECLARE_METATYPE(DrillSettings)
+
+class TestDrill : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<TestWorld> m_world;
+
+  private slots:
+    void initTestCase() {
+        m_world = std::make_unique<TestWorld>();
+        WriteSetting(Setting::kVersion, Setting::kCurrentVersion);
+        WriteSetting(Setting::kEffect, 2);
+    }
+    void cleanup() {
+        for (const NumberSetting* setting :
+             {&Setting::kDrillRepeats, &Setting::kDrillPause, &Setting::kDrillPauseRate,
+              &Setting::kDrillHoldTyping, &Setting::kDrillWait, &Setting::kRepType}) {
+            WriteSetting(*setting, setting->defaultValue);
+        }
+        WriteSetting(Setting::kDrillSpeeds, Setting::kDrillSpeeds.defaultValue());
+        m_world->TakeMessages();
+    }
+
+    // Each row: the steps of a 2-second range after each repeat in turn.
+    void thePlanCountsRepeatsAndSpeeds_data() {
+        QTest::addColumn<DrillSettings>("settings");
+        QTest::addColumn<Steps>("steps");
+        const MediaTime second = kSecond;
+        QTest::newRow("the defaults") << DrillSettings{}
+                                      << Steps{{false, 1.0, second},
+                                               {false, 1.0, second},
+                                               {true, 0.75, second},
+                                               {false, 1.0, second}};
+        QTest::newRow("the last speed holds")
+            << DrillSettings{.repeats = 4, .speedsPercent = {50, 80}, .pauseMs = 0}
+            << Steps{{false, 0.8, 0}, {false, 0.8, 0}, {false, 0.8, 0}, {true, 0.5, 0}};
+        QTest::newRow("until the learner moves on")
+            << DrillSettings{.repeats = 0, .speedsPercent = {100}, .pauseMs = 250}
+            << Steps{{false, 1.0, 250 * kMs}, {false, 1.0, 250 * kMs}, {false, 1.0, 250 * kMs}};
+        // Half of what was heard: 2 s at 0.5x is 4 s heard, 2 s of pause; at 2x, 0.5 s.
+        QTest::newRow("a pause in proportion")
+            << DrillSettings{.repeats = 2, .speedsPercent = {50, 200}, .pauseRatePercent = 50}
+            << Steps{{false, 2.0, 2 * second}, {true, 0.5, second / 2}};
+        QTest::newRow("a proportional pause is at least half a second")
+            << DrillSettings{.repeats = 1, .speedsPercent = {200}, .pauseRatePercent = 10}
+            << Steps{{true, 2.0, second / 2}};
+        QTest::newRow("and at most 15 seconds")
+            << DrillSettings{.repeats = 1, .speedsPercent = {50}, .pauseRatePercent = 500}
+            << Steps{{true, 0.5, 15 * second}};
+        QTest::newRow("waiting for a key")
+            << DrillSettings{.repeats = 2, .speedsPercent = {100}, .waitForKey = true}
+            << Steps{{false, 1.0, std::nullopt}, {true, 1.0, std::nullopt}};
+    }
+    void thePlanCountsRepeatsAndSpeeds() {
+        QFETCH(DrillSettings, settings);
+        QFETCH(Steps, steps);
+        DrillPlan plan(settings);
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const DrillPlan::Step step = plan.Advance(2 * kSecond);
+            QCOMPARE(step.moveOn, steps[i].moveOn);
+            QCOMPARE(step.rate, steps[i].rate);
+            QCOMPARE(step.pause, steps[i].pause);
+            QCOMPARE(plan.Rate(), steps[i].rate);
+        }
+        plan.Restart();
+        QCOMPARE(plan.Repeat(), 1);
+        QCOMPARE(plan.Rate(), settings.speedsPercent.first() / 100.0);
+    }
+
+    void onlyTheSameSpeedWithoutAPauseJoins() {
+        DrillPlan plan({.repeats = 3, .speedsPercent = {100, 100, 75}, .pauseMs = 0});
+        QVERIFY(plan.JoinsWithoutBreak(kSecond));
+        plan.Advance(kSecond);
+        QVERIFY(!plan.JoinsWithoutBreak(kSecond)); // the speed changes
+        plan.Advance(kSecond);
+        QVERIFY(!plan.JoinsWithoutBreak(kSecond)); // the next range follows
+        plan.SetSettings({.repeats = 3, .speedsPercent = {100}, .pauseMs = 1});
+        QVERIFY(!plan.JoinsWithoutBreak(kSecond));
+    }
+
+    void storedValuesAreTakenWithinTheirBounds() {
+        WriteSetting(Setting::kDrillRepeats, 1000);
+        WriteSetting(Setting::kDrillSpeeds, QStringLiteral(" 10, x,300 ,90"));
+        WriteSetting(Setting::kDrillPause, -5);
+        WriteSetting(Setting::kDrillPauseRate, 9999);
+        const DrillSettings read = ReadDrillSettings();
+        QCOMPARE(read.repeats, DrillSettings::kMostRepeats);
+        QCOMPARE(read.speedsPercent, (QList<int>{50, 200, 90}));
+        QCOMPARE(read.pauseMs, 0);
+        QCOMPARE(read.pauseRatePercent, DrillSettings::kLargestPauseRate);
+        QCOMPARE(ParseDrillSpeeds(QStringLiteral("fast")), DrillSettings{}.speedsPercent);
+        StoreDrillSettings(read);
+        QCOMPARE(ReadSetting(Setting::kDrillSpeeds), QStringLiteral("50,200,90"));
+    }
+
+    void aHeldPauseWaitsForTheTypingToStop() {
+        QCOMPARE(PauseEnd(0, kSecond, std::nullopt, true), kSecond);
+        QCOMPARE(PauseEnd(0, kSecond, 700 * kMs, true), 1700 * kMs);
+        QCOMPARE(PauseEnd(0, kSecond, 700 * kMs, false), kSecond);
+        QCOMPARE(PauseEnd(5 * kSecond, kSecond, 700 * kMs, true), 6 * kSecond);
+    }
+
+    void theStatusSaysWhereTheDrillStands() {
+        QCOMPARE(DrillStatusText(2, 3, 0.75, 600 * kMs),
+                 QStringLiteral("2/3 · 0.75× · 次まで 0.6 秒"));
+        QCOMPARE(DrillStatusText(7, 0, 1.0, std::nullopt), QStringLiteral("7 · 1.00×"));
+    }
+
+    // Two ranges, each twice with a 300 ms pause, then the next file (the same one again).
+    void aDrillIsHeardRepeatAfterRepeat() {
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
+        WriteSetting(Setting::kDrillRepeats, 2);
+        WriteSetting(Setting::kDrillSpeeds, QStringLiteral("100"));
+        WriteSetting(Setting::kDrillPause, 300);
+        const QString track =
+            MakeToneWav(m_world->Path(QStringLiteral("drill")), QStringLiteral("track.wav"), 2.0);
+        WriteBytes(RangeFilePath(track),
+                   RangeFile({{2 * kSecond / 10, 6 * kSecond / 10}, {kSecond, 14 * kSecond / 10}}));
+        AudioTap tap;
+        CMainFrame frame;
+        frame.show();
+        frame.OpenPath(QFileInfo(track).path(), false);
+        RangeList& ranges = frame.findChild<CPlayRange*>()->Ranges();
+        QCOMPARE(ranges.CurrentRange(), QStringLiteral("r1"));
+        QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r2"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r1"), 5000);
+        const QList<Block> blocks = SoundBlocks(tap.Heard());
+        QVERIFY2(blocks.size() >= 4, qPrintable(QString::number(blocks.size())));
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(std::abs(blocks[i].lengthMs - 400) < 60,
+                     qPrintable(QString::number(blocks[i].lengthMs)));
+            if (i == 0) continue;
+            const double pause = blocks[i].startMs - blocks[i - 1].startMs - blocks[i - 1].lengthMs;
+            QVERIFY2(std::abs(pause - 300) < 100, qPrintable(QString::number(pause)));
+        }
+    }
+
+    void navigationAndF12StartOverOrReplay() {
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
+        WriteSetting(Setting::kDrillRepeats, 3);
+        WriteSetting(Setting::kDrillSpeeds, QStringLiteral("100,75"));
+        WriteSetting(Setting::kDrillPause, 2000);
+        const QString track = MakeToneWav(m_world->Path(QStringLiteral("navigation")),
+                                          QStringLiteral("track.wav"), 2.0);
+        WriteBytes(RangeFilePath(track),
+                   RangeFile({{0, 3 * kSecond / 10}, {kSecond, 13 * kSecond / 10}}));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.OpenMedia(track));
+        MediaPlayer& player = frame.PlaybackPart().Player();
+        auto* pane = frame.findChild<CPlayRange*>();
+        // The first repeat ends: a pause, with the next repeat's speed ready.
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 3000);
+        QCOMPARE(player.RateInForce(), 0.75);
+        // F12 plays it now, still the second repeat.
+        frame.OnCommand(Command::kBackToRangeStart);
+        QVERIFY(!player.IsStopped());
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 3000);
+        QCOMPARE(player.RateInForce(), 0.75);
+        // Down: the next range, from its first repeat at its first speed.
+        SendAppMessage(pane, WM_APP_NEXT_RANGE);
+        QCOMPARE(pane->Ranges().CurrentRange(), QStringLiteral("r2"));
+        QCOMPARE(player.RateInForce(), 1.0);
+        QVERIFY(!player.IsStopped());
+        // Another play mode: the slider's speed again.
+        frame.OnCommand(Command::kModeRepeat);
+        QCOMPARE(player.RateInForce(), MediaPlayer::RateOf(player.SpeedPosition()));
+    }
+};
+
+QTEST_MAIN(TestDrill)
+#include "test_drill.moc"
