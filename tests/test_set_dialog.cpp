@@ -10,9 +10,11 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <memory>
@@ -281,9 +283,14 @@ class TestSetDialog : public QObject {
                 CSetDialog* d = dialog.dialog.get();
                 for (const char* option :
                      {"サブフォルダからも検索", "速度変更機能有効",
-                      "タイトルバーへファイル名を表示", "模範解答上書き時に確認画面表示"}) {
+                      "タイトルバーへファイル名を表示", "模範解答上書き時に確認画面表示",
+                      "文を打ち終えたら次の範囲へ進む", "入力中は休止を延ばす"}) {
                     ByText<QCheckBox>(d, QString::fromUtf8(option))->click();
                 }
+                d->findChild<QSpinBox*>(QStringLiteral("drillrep"))->setValue(5);
+                d->findChild<QLineEdit*>(QStringLiteral("drillspeeds"))
+                    ->setText(QStringLiteral("80, x, 300"));
+                d->findChild<QSpinBox*>(QStringLiteral("drillpause"))->setValue(99999);
                 ByText<QRadioButton>(d, QStringLiteral("ドラム"))->click();
                 QListWidget* fonts = ListOf(d, QStringLiteral("fonts"));
                 fonts->scrollToBottom();
@@ -327,6 +334,11 @@ class TestSetDialog : public QObject {
         QCOMPARE(ReadSetting(Setting::kSpeedChange), 1);
         QCOMPARE(ReadSetting(Setting::kTitleCaption), 1);
         QCOMPARE(ReadSetting(Setting::kModelOverwrite), 0);
+        QCOMPARE(ReadSetting(Setting::kSentenceNext), 0);
+        QCOMPARE(ReadSetting(Setting::kDrillRepeats), 5);
+        QCOMPARE(ReadSetting(Setting::kDrillSpeeds), QStringLiteral("80,200"));
+        QCOMPARE(ReadSetting(Setting::kDrillPause), DrillSettings::kLongestPauseMs);
+        QCOMPARE(ReadSetting(Setting::kDrillHoldTyping), 0);
         QCOMPARE(ReadSetting(Setting::kEffect), 1);
         QCOMPARE(ReadSetting(Setting::kDictationFont), face);
         QCOMPARE(ReadSetting(Setting::kDictationFontSize), 5);

@@ -269,6 +269,7 @@ void CMainFrame::RunSettings() {
     m_view->ApplyDisplaySettings(settings->fontName, settings->fontSize, settings->backColour,
                                  settings->textColour, settings->effectSet);
     m_sliders->SetSpeedChangeEnabled(settings->speedChange);
+    m_drill->SetSettings(settings->drill);
 }
 
 void CMainFrame::OpenDialog() {

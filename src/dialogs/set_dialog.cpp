@@ -5,6 +5,7 @@
 #include "dialogs/colour_chooser.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/settings_pictures.h"
+#include "drill/drill_settings_box.h"
 #include "platform/message_box.h"
 
 #include <QButtonGroup>
@@ -160,9 +161,12 @@ CSetDialog::CSetDialog(const SettingsDialogRequest& request)
     connect(add, &QPushButton::clicked, this, &CSetDialog::AddExtension);
     connect(remove, &QPushButton::clicked, this, &CSetDialog::DeleteExtension);
 
+    m_drill = new DrillSettingsBox(m_draft.drill, this);
+
     auto* top = new QHBoxLayout;
     top->addLayout(optionColumn);
     top->addWidget(extensionGroup);
+    top->addWidget(m_drill);
 
     // Face, size and colours. Only a double-click takes an entry.
     m_fontList->addItems(m_fontFamilies);
@@ -224,6 +228,7 @@ SettingsDraft CSetDialog::Draft() const {
     draft.titleCaption = m_options[2]->isChecked();
     draft.modelOverwrite = m_options[3]->isChecked();
     draft.sentenceNext = m_options[4]->isChecked();
+    draft.drill = m_drill->Settings();
     return draft;
 }
 

@@ -21,6 +21,7 @@
 #include <optional>
 
 class QButtonGroup;
+class DrillSettingsBox;
 class QCheckBox;
 class QListWidget;
 class SettingsPictureBox;
@@ -68,6 +69,7 @@ class CSetDialog : public QDialog {
     QPointer<QObject> m_fileList;
 
     std::array<QCheckBox*, 5> m_options{};
+    DrillSettingsBox* m_drill = nullptr;
     QButtonGroup* m_effects;
     QListWidget* m_extensions;
     QListWidget* m_fontList;

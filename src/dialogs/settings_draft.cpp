@@ -14,6 +14,7 @@ SettingsDraft ReadSettingsDraft(const QStringList& fontFamilies) {
     draft.backColour = ColourFromBgr(ReadSetting(Setting::kBackColour));
     draft.textColour = ColourFromBgr(ReadSetting(Setting::kTextColour));
     draft.effectSet = ReadSetting(Setting::kEffect);
+    draft.drill = ReadDrillSettings();
     return draft;
 }
 
@@ -28,6 +29,7 @@ void StoreSettingsDraft(const SettingsDraft& draft) {
     WriteSetting(Setting::kBackColour, BgrFromColour(draft.backColour));
     WriteSetting(Setting::kTextColour, BgrFromColour(draft.textColour));
     WriteSetting(Setting::kEffect, draft.effectSet);
+    StoreDrillSettings(draft.drill);
 }
 
 int FirstRowStartingWith(const QStringList& entries, const QString& text) {

@@ -5,6 +5,8 @@
 // The palette and its hit test live here too, so that they can be checked
 // without a window.
 
+#include "drill/drill_plan.h"
+
 #include <QColor>
 #include <QPoint>
 #include <QString>
@@ -33,6 +35,7 @@ struct SettingsDraft {
     int fontSize = 20;
     QColor textColour = Qt::black;
     QColor backColour = Qt::white;
+    DrillSettings drill;
 };
 
 // Reads every value of the draft, storing the defaults of missing ones.
