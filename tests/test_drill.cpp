@@ -2,6 +2,7 @@
 // drill played through the media graph into a tap: what is heard, in order,
 // with its pauses, and how navigation starts it over.
 
+#include "app/data_folder.h"
 #include "app/main_frame.h"
 #include "base/command_ids.h"
 #include "base/messages.h"
@@ -15,40 +16,12 @@
 
 #include <QtTest>
 
-#include <chrono>
 #include <cmath>
 
 namespace {
 
 constexpr MediaTime kSecond = kMediaTimePerSecond;
 constexpr MediaTime kMs = kSecond / 1000;
-
-struct Block {
-    double startMs = 0;
-    double lengthMs = 0;
-};
-
-// The stretches of sound that reached the sink, by the clock: buffers heard
-// one after the other without a break of more than 20 ms make one.
-QList<Block> SoundBlocks(const std::vector<AudioTap::HeardBuffer>& heard) {
-    QList<Block> blocks;
-    if (heard.empty()) return blocks;
-    const auto origin = heard.front().at;
-    const auto ms = [origin](std::chrono::steady_clock::time_point at) {
-        return std::chrono::duration<double, std::milli>(at - origin).count();
-    };
-    for (const AudioTap::HeardBuffer& buffer : heard) {
-        if (buffer.peak < 0.05f) continue;
-        const double start = ms(buffer.at);
-        const double end = start + buffer.seconds * 1000;
-        if (!blocks.isEmpty() && start - (blocks.last().startMs + blocks.last().lengthMs) < 20) {
-            blocks.last().lengthMs = end - blocks.last().startMs;
-        } else {
-            blocks.append({start, end - start});
-        }
-    }
-    return blocks;
-}
 
 QByteArray RangeFile(const QList<std::pair<MediaTime, MediaTime>>& ranges) {
     QString text;
@@ -187,13 +160,13 @@ class TestDrill : public QObject {
         QCOMPARE(ranges.CurrentRange(), QStringLiteral("r1"));
         QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r2"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r1"), 5000);
-        const QList<Block> blocks = SoundBlocks(tap.Heard());
+        const std::vector<AudioTap::Stretch> blocks = tap.HeardStretches();
         QVERIFY2(blocks.size() >= 4, qPrintable(QString::number(blocks.size())));
         for (int i = 0; i < 4; ++i) {
-            QVERIFY2(std::abs(blocks[i].lengthMs - 400) < 60,
-                     qPrintable(QString::number(blocks[i].lengthMs)));
+            const double length = blocks[i].endMs - blocks[i].startMs;
+            QVERIFY2(std::abs(length - 400) < 60, qPrintable(QString::number(length)));
             if (i == 0) continue;
-            const double pause = blocks[i].startMs - blocks[i - 1].startMs - blocks[i - 1].lengthMs;
+            const double pause = blocks[i].startMs - blocks[i - 1].endMs;
             QVERIFY2(std::abs(pause - 300) < 100, qPrintable(QString::number(pause)));
         }
     }
@@ -228,6 +201,47 @@ class TestDrill : public QObject {
         // Another play mode: the slider's speed again.
         frame.OnCommand(Command::kModeRepeat);
         QCOMPARE(player.RateInForce(), MediaPlayer::RateOf(player.SpeedPosition()));
+    }
+
+    // Where a medium was left comes back after a restart, typed text and all,
+    // unless the file changed meanwhile.
+    void aMediumComesBackAsItWasLeft() {
+        QVERIFY(QDir().mkpath(DataFolderPath()));
+        const QString track =
+            MakeToneWav(m_world->Path(QStringLiteral("resume")), QStringLiteral("track.wav"), 2.0);
+        WriteBytes(RangeFilePath(track),
+                   RangeFile({{0, 5 * kSecond / 10}, {kSecond, 15 * kSecond / 10}}));
+        const auto leave = [&] {
+            auto* frame = new CMainFrame;
+            frame->show();
+            frame->OpenMedia(track);
+            auto* pane = frame->findChild<CPlayRange*>();
+            SendAppMessage(pane, WM_APP_NEXT_RANGE);
+            SendAppMessage(pane, WM_APP_NEXT_RANGE);
+            for (const QChar c : QStringLiteral("HELLO"))
+                frame->Dictation().InputCharacter(c.unicode(), KeyCase::Lower);
+            QVERIFY(frame->close());
+        };
+        leave();
+        {
+            CMainFrame frame;
+            frame.show();
+            QVERIFY(frame.OpenMedia(track));
+            QCOMPARE(frame.findChild<CPlayRange*>()->Ranges().CurrentRange(), QStringLiteral("r2"));
+            QCOMPARE(frame.PlaybackPart().Controller().RangeStart(), kSecond);
+            QCOMPARE(frame.Dictation().Typed(), QStringLiteral("hello"));
+        }
+        leave();
+        QFile file(track);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(2, '\0'));
+        file.close();
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.OpenMedia(track));
+        QCOMPARE(frame.findChild<CPlayRange*>()->Ranges().CurrentRange(), RangeList::NoneName());
+        QVERIFY(frame.Dictation().Typed().isEmpty());
+        QVERIFY(m_world->TakeMessages().isEmpty());
     }
 };
 

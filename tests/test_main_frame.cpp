@@ -64,6 +64,9 @@ class TestMainFrame : public QObject {
     void initTestCase() {
         m_world = std::make_unique<TestWorld>();
         WriteSetting(Setting::kVersion, 160);
+        // These tests open the same clips again and again, each from its start;
+        // coming back where a clip was left is tested with the drill.
+        WriteSetting(Setting::kResume, 0);
         m_clip =
             MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track1.wav"), 1.5);
         MakeToneWav(m_world->Path(QStringLiteral("lesson")), QStringLiteral("track2.wav"), 1.5);
@@ -90,9 +93,9 @@ class TestMainFrame : public QObject {
         QCOMPARE(commands.Action(Command::kSetStart)->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(commands.Action(Command::kNextFile)->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_N));
-        // Ten buttons, five separators and the sliders.
+        // Eleven buttons, five separators and the sliders.
         QCOMPARE(m_frame->findChild<QToolBar*>(QStringLiteral("COrigToolSlid"))->actions().size(),
-                 16);
+                 17);
         for (const char* pane : {"FileList", "Favorite", "RangeList", "Video"}) {
             QDockWidget* dock = m_frame->Pane(QString::fromLatin1(pane));
             QVERIFY(dock);

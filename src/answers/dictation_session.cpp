@@ -141,6 +141,17 @@ void DictationSession::ClearInput() {
     emit InputChanged(true);
 }
 
+void DictationSession::RestoreInput(const QString& typed) {
+    if (!m_mediumOpen || typed.isEmpty()) return;
+    if (m_testMode) {
+        const std::optional<QString>& answer = AnswerInForce();
+        if (!answer || !answer->startsWith(typed) || typed.size() < m_typed.size()) return;
+    }
+    m_typed = typed.left(kLongestInput);
+    if (m_testMode) AutoFill();
+    emit InputChanged(true);
+}
+
 void DictationSession::LoadModelAnswerIntoInput() {
     m_typed = m_modelAnswer.value_or(QString());
     emit InputChanged(true);

@@ -79,6 +79,9 @@ class DictationSession : public QObject {
     std::optional<EffectSound> GiveHint();
     // An empty input, also in test mode (nothing is filled in).
     void ClearInput();
+    // The input as the learner left it; in test mode only when it still
+    // begins the answer in force, else the fresh input stays.
+    void RestoreInput(const QString& typed);
 
     const std::optional<QString>& ModelAnswer() const { return m_modelAnswer; }
     bool HasModelAnswer() const { return m_modelAnswer.has_value(); }

@@ -74,6 +74,9 @@ CMainFrame::CMainFrame()
 
     m_playback->Controller().LoadSettings();
     m_playback->Controller().SetDrill(m_drill);
+    m_resume = std::make_unique<ResumeKeeper>(DataFolderPath() + QStringLiteral("/resume.json"),
+                                              m_playback->Player(), m_playback->Controller(),
+                                              m_rangePane->Ranges(), m_dictation);
     // The slider's position: the stored "f-vol" held in 0..50.
     m_playback->Player().SetFileVolumeAttenuation(
         MediaPlayer::kLongestAttenuation - m_sliders->Sliders().Position(Slider::FileVolume));
@@ -373,6 +376,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveExtensionList(DataFolderPath(), m_fileList->Extensions());
     m_favoritePane->SaveFavorites();
     WriteSetting(Setting::kLastPath, m_fileList->ScannedPath());
+    m_resume->Keep();
     event->accept();
 }
 
@@ -423,6 +427,7 @@ bool CMainFrame::IsDragging() {
 
 void CMainFrame::UpdatePosition(MediaTime position) {
     m_view->UpdatePosition(position);
+    m_resume->OnPosition(position);
 }
 
 void CMainFrame::ShowRange(MediaTime start, MediaTime end) {
@@ -458,10 +463,11 @@ void CMainFrame::MediaOpened() {
     if (!player.IsStillOpen(opening)) return;
     m_sentences->OnMediaOpened(player.MediaPath());
     if (!player.IsStillOpen(opening)) return;
+    const bool rangeResumed = m_resume->OnMediaOpened();
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
-    // A drill begins on the first named range.
-    if (m_playback->Controller().Mode() == PlayMode::Drill &&
+    // A drill begins on the first named range, unless the learner left another.
+    if (m_playback->Controller().Mode() == PlayMode::Drill && !rangeResumed &&
         m_rangePane->Ranges().NamedRangeCount() > 0) {
         SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
     }
@@ -474,6 +480,7 @@ bool CMainFrame::SelectNextRange() {
 }
 
 void CMainFrame::OpenNextFile() {
+    m_resume->MarkFinished();
     if (const std::optional<QString> next = m_fileList->NextFile()) OpenMedia(*next);
 }
 
@@ -498,6 +505,7 @@ void CMainFrame::MediaRenderFailed() {
 
 void CMainFrame::MediaClosed(bool reset) {
     setWindowTitle(m_title.For({}));
+    m_resume->Keep();
     m_dictation.OnMediaClosed();
     m_sentences->OnMediaClosed();
     if (reset) {

@@ -5,11 +5,14 @@
 
 #include "answers/dictation_session.h"
 #include "drill/drill_runner.h"
+#include "drill/resume_keeper.h"
 #include "playback/media_title.h"
 #include "playback/playback.h"
 
 #include <QMainWindow>
 #include <QUrl>
+
+#include <memory>
 
 #include <optional>
 
@@ -135,6 +138,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     CFavorite* m_favoritePane;
     SentenceSelection* m_sentences;
     DrillRunner* m_drill;
+    std::unique_ptr<ResumeKeeper> m_resume;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;

@@ -67,6 +67,8 @@ inline constexpr NumberSetting kDrillPause{u"drillpause", 1000};
 inline constexpr NumberSetting kDrillPauseRate{u"drillpauserate", 0};
 inline constexpr NumberSetting kDrillHoldTyping{u"drillholdtyping", 1};
 inline constexpr NumberSetting kDrillWait{u"drillwait", 0};
+// Each medium opens where the learner left it, typed text included.
+inline constexpr NumberSetting kResume{u"resume", 1};
 
 // The settings layout this program writes; older layouts run the first-run set-up.
 inline constexpr int kCurrentVersion = 160;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -232,9 +233,17 @@ struct AudioTap::State {
     size_t nextSample = 0;
     size_t rendered = 0;
     std::optional<std::chrono::steady_clock::time_point> firstSample;
-    std::vector<AudioTap::HeardBuffer> heard;
+    size_t firstIndex = 0;
+    // The records before the last flushes: when their first sample was heard, and all of them.
+    struct Record {
+        std::chrono::steady_clock::time_point firstSample;
+        size_t firstIndex = 0;
+        std::vector<float> samples;
+    };
+    std::vector<Record> history;
 
     void Reset() {
+        if (firstSample) history.push_back({*firstSample, firstIndex, samples});
         samples.clear();
         nextSample = 0;
         firstSample.reset();
@@ -245,23 +254,20 @@ struct AudioTap::State {
         const guint64 runningTime =
             gst_segment_to_running_time(&segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
         if (!GST_CLOCK_TIME_IS_VALID(runningTime)) return;
-        if (!firstSample) firstSample = std::chrono::steady_clock::now();
+        const bool first = !firstSample;
+        if (first) firstSample = std::chrono::steady_clock::now();
         GstMapInfo map;
         if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
         const auto* data = reinterpret_cast<const float*>(map.data);
         const size_t count = map.size / sizeof(float);
         rendered += count;
-        float peak = 0;
-        for (size_t i = 0; i < count; ++i)
-            peak = std::max(peak, std::fabs(data[i]));
-        heard.push_back(
-            {std::chrono::steady_clock::now(), static_cast<double>(count) / kRate, peak});
         size_t at = static_cast<size_t>(gst_util_uint64_scale(runningTime, kRate, GST_SECOND));
         const auto drift = static_cast<qint64>(at) - static_cast<qint64>(nextSample);
         if (nextSample > 0 && std::abs(drift) < kAlignmentSamples &&
             !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT)) {
             at = nextSample;
         }
+        if (first) firstIndex = at;
         nextSample = at + count;
         if (samples.size() < at + count) samples.resize(at + count, 0.0f);
         std::copy(data, data + count, samples.begin() + static_cast<std::ptrdiff_t>(at));
@@ -317,9 +323,40 @@ AudioTap::~AudioTap() {
     SetNullAudioSinkFactory({});
 }
 
-std::vector<AudioTap::HeardBuffer> AudioTap::Heard() const {
+std::vector<AudioTap::Stretch> AudioTap::HeardStretches() const {
     std::lock_guard lock(m_state->mutex);
-    return m_state->heard;
+    std::vector<State::Record> records = m_state->history;
+    if (m_state->firstSample)
+        records.push_back({*m_state->firstSample, m_state->firstIndex, m_state->samples});
+    std::vector<Stretch> stretches;
+    if (records.empty()) return stretches;
+    // 1 ms windows: any of them holds most of a tone's peak.
+    constexpr size_t window = kRate / 1000;
+    const auto origin = records.front().firstSample;
+    for (const State::Record& record : records) {
+        const double recordMs =
+            std::chrono::duration<double, std::milli>(record.firstSample - origin).count();
+        const auto ms = [&](size_t index) {
+            return recordMs +
+                   (static_cast<double>(index) - static_cast<double>(record.firstIndex)) * 1000.0 /
+                       kRate;
+        };
+        bool inSound = false;
+        size_t start = 0;
+        for (size_t at = record.firstIndex; at + window <= record.samples.size(); at += window) {
+            float peak = 0;
+            for (size_t i = at; i < at + window; ++i)
+                peak = std::max(peak, std::fabs(record.samples[i]));
+            const bool loud = peak > 0.05f;
+            if (loud && !inSound) start = at;
+            if (!loud && inSound) stretches.push_back({ms(start), ms(at)});
+            inSound = loud;
+        }
+        if (inSound) stretches.push_back({ms(start), ms(record.samples.size())});
+    }
+    std::sort(stretches.begin(), stretches.end(),
+              [](const Stretch& a, const Stretch& b) { return a.startMs < b.startMs; });
+    return stretches;
 }
 
 std::vector<float> AudioTap::Samples() const {

@@ -69,14 +69,14 @@ class AudioTap {
     // When the first sample of the current record reached the sink.
     std::optional<std::chrono::steady_clock::time_point> FirstSampleTime() const;
 
-    // Every buffer that reached the sink, across flushes, as it was heard:
-    // when (the sink syncs each to the clock), for how long and how loud.
-    struct HeardBuffer {
-        std::chrono::steady_clock::time_point at;
-        double seconds = 0;
-        float peak = 0;
+    // The stretches of sound heard since the tap was made, across flushes, in
+    // ms from the first: within a record from its samples, between records
+    // (a flushing seek, a pause) by the clock at their first samples.
+    struct Stretch {
+        double startMs = 0;
+        double endMs = 0;
     };
-    std::vector<HeardBuffer> Heard() const;
+    std::vector<Stretch> HeardStretches() const;
 
     struct State;
 

@@ -1,0 +1,57 @@
+#include "drill/resume_keeper.h"
+
+#include "answers/dictation_session.h"
+#include "platform/settings_store.h"
+#include "playback/media_player.h"
+#include "playback/range_controller.h"
+#include "ranges/range_list.h"
+
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcResume, "talvane.resume", QtWarningMsg)
+}
+
+ResumeKeeper::ResumeKeeper(QString storePath, MediaPlayer& player, RangeController& range,
+                           RangeList& ranges, DictationSession& dictation)
+    : m_points(std::move(storePath)), m_player(player), m_range(range), m_ranges(ranges),
+      m_dictation(dictation) {}
+
+bool ResumeKeeper::OnMediaOpened() {
+    m_mediaPath = m_player.MediaPath();
+    m_position = 0;
+    if (!IsOne(Setting::kResume)) return false;
+    const std::optional<ResumePoint> point = m_points.PointFor(m_mediaPath);
+    if (!point) return false;
+    const bool rangeSelected =
+        !point->rangeName.isEmpty() && m_ranges.FindRangeByName(point->rangeName);
+    if (rangeSelected) m_ranges.SetCurrentRange(point->rangeName);
+    if (point->rangeEnd <= point->rangeStart) {
+        m_dictation.RestoreInput(point->typed);
+        return rangeSelected;
+    }
+    m_range.SetRange(point->rangeStart, point->rangeEnd);
+    const MediaTime duration = m_player.Duration();
+    if (duration > 0 && point->position > point->rangeStart && point->position < point->rangeEnd)
+        m_range.SeekToFraction(static_cast<double>(point->position) /
+                               static_cast<double>(duration));
+    m_dictation.RestoreInput(point->typed);
+    return rangeSelected;
+}
+
+void ResumeKeeper::Keep() {
+    if (m_mediaPath.isEmpty() || !IsOne(Setting::kResume)) return;
+    const QString& range = m_ranges.CurrentRange();
+    ResumePoint point{.rangeName = range == RangeList::NoneName() ? QString() : range,
+                      .rangeStart = m_range.RangeStart(),
+                      .rangeEnd = m_range.RangeEnd(),
+                      .position = m_position,
+                      .typed = m_dictation.Typed()};
+    // A medium the drill went through starts again from its beginning; what was typed stays.
+    if (m_finished) point = {.typed = point.typed};
+    m_finished = false;
+    m_points.Keep(m_mediaPath, point);
+    m_mediaPath.clear();
+    // Not being able to write it costs the learner nothing now: no box.
+    if (!m_points.Save()) qCWarning(lcResume, "where the media were left could not be written");
+}
