@@ -13,6 +13,7 @@
 #include "playback/playback.h"
 #include "ranges/play_range.h"
 #include "test_world.h"
+#include "view/child_view.h"
 
 #include <QtTest>
 
@@ -229,6 +230,8 @@ class TestDrill : public QObject {
             QVERIFY(frame.OpenMedia(track));
             QCOMPARE(frame.findChild<CPlayRange*>()->Ranges().CurrentRange(), QStringLiteral("r2"));
             QCOMPARE(frame.PlaybackPart().Controller().RangeStart(), kSecond);
+            // The position bar shows it too.
+            QCOMPARE(frame.MainView()->Bar().RangeStart(), kSecond);
             QCOMPARE(frame.Dictation().Typed(), QStringLiteral("hello"));
         }
         leave();

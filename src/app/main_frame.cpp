@@ -463,9 +463,10 @@ void CMainFrame::MediaOpened() {
     if (!player.IsStillOpen(opening)) return;
     m_sentences->OnMediaOpened(player.MediaPath());
     if (!player.IsStillOpen(opening)) return;
-    const bool rangeResumed = m_resume->OnMediaOpened();
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
+    // The view shows the whole medium now: where the learner left it comes after.
+    const bool rangeResumed = m_resume->OnMediaOpened();
     // A drill begins on the first named range, unless the learner left another.
     if (m_playback->Controller().Mode() == PlayMode::Drill && !rangeResumed &&
         m_rangePane->Ranges().NamedRangeCount() > 0) {
