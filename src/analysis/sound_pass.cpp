@@ -1,0 +1,155 @@
+#include "analysis/sound_pass.h"
+
+#include "analysis/envelope_builder.h"
+#include "platform/sound_decoder.h"
+
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a worker hands its new blocks over: often enough for a waveform
+// that grows as it is drawn, seldom enough to cost the user-interface thread
+// nothing.
+constexpr auto kHandOverEvery = 250ms;
+// How often a worker waiting for its turn looks whether it was stopped.
+constexpr auto kTurnWait = 20ms;
+// How long the pass's owner waits, as it goes, for a stopped worker to end.
+constexpr int kWorkerEndMs = 2000;
+
+// One pass at a time in the process: a second one would take the other core
+// from playback.
+std::timed_mutex& PassTurn() {
+    static std::timed_mutex turn;
+    return turn;
+}
+
+} // namespace
+
+struct SoundPass::Job {
+    Job(SoundPass* receiver, quint64 generation, QString path, std::optional<QString> key,
+        EnvelopeCache cache)
+        : receiver(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
+          cache(std::move(cache)) {}
+
+    void Run();
+    // Stops the worker; nothing more of it reaches the pass.
+    void Disown() {
+        decoder.RequestStop();
+        const std::lock_guard lock(mutex);
+        receiver = nullptr;
+    }
+
+  private:
+    // Queues `call(pass)` on the pass's thread, unless the pass has let go.
+    template <typename Call> void Deliver(Call call) {
+        const std::lock_guard lock(mutex);
+        if (!receiver) return;
+        QMetaObject::invokeMethod(
+            receiver, [pass = receiver, call = std::move(call)] { call(*pass); },
+            Qt::QueuedConnection);
+    }
+    void HandOver(QList<EnvelopeBlock>& pending) {
+        if (pending.isEmpty()) return;
+        if (key) whole.blocks += pending;
+        Deliver([generation = generation, blocks = std::exchange(pending, {})](SoundPass& pass) {
+            pass.Append(generation, blocks);
+        });
+    }
+
+    SoundDecoder decoder;
+    std::mutex mutex;
+    SoundPass* receiver; // guarded by mutex
+    const quint64 generation;
+    const QString path;
+    const std::optional<QString> key;
+    const EnvelopeCache cache;
+    Envelope whole; // what goes to the cache
+};
+
+void SoundPass::Job::Run() {
+    std::unique_lock turn(PassTurn(), std::defer_lock);
+    while (!turn.try_lock_for(kTurnWait)) {
+        if (decoder.StopRequested()) return;
+    }
+    EnvelopeBuilder builder(SoundDecoder::kSampleRate);
+    QList<EnvelopeBlock> pending;
+    auto lastHandOver = std::chrono::steady_clock::now();
+    const SoundDecoding decoding = decoder.Decode(path, [&](std::span<const qint16> samples) {
+        builder.Add(samples, pending);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastHandOver < kHandOverEvery) return;
+        lastHandOver = now;
+        HandOver(pending);
+    });
+    if (decoding.end == SoundDecoding::End::Stopped) return;
+    builder.Finish(pending);
+    HandOver(pending);
+    const bool complete = decoding.end == SoundDecoding::End::Complete;
+    if (complete && key) {
+        whole.complete = true;
+        cache.Save(*key, whole);
+    }
+    Deliver([generation = generation, complete](SoundPass& pass) {
+        pass.Finish(generation, complete);
+    });
+}
+
+SoundPass::SoundPass(EnvelopeCache cache, QObject* parent)
+    : QObject(parent), m_cache(std::move(cache)) {}
+
+SoundPass::~SoundPass() {
+    Stop();
+    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
+        if (worker) worker->wait(QDeadlineTimer(kWorkerEndMs));
+    }
+}
+
+void SoundPass::Start(const QString& mediaPath) {
+    Stop();
+    m_workers.removeAll(nullptr);
+    const std::optional<QString> key = EnvelopeCache::KeyOf(mediaPath);
+    if (std::optional<Envelope> cached = key ? m_cache.Load(*key) : std::nullopt) {
+        m_current = std::move(*cached);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_generation] {
+                if (generation != m_generation) return;
+                emit Progressed();
+                Finish(generation, true);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto job = std::make_shared<Job>(this, m_generation, mediaPath, key, m_cache);
+    m_job = job;
+    QThread* worker = QThread::create([job] { job->Run(); });
+    worker->setObjectName(QStringLiteral("sound-pass"));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start(QThread::LowestPriority);
+    m_workers.append(worker);
+}
+
+void SoundPass::Stop() {
+    ++m_generation;
+    m_current = {};
+    if (m_job) m_job->Disown();
+    m_job.reset();
+}
+
+void SoundPass::Append(quint64 generation, const QList<EnvelopeBlock>& blocks) {
+    if (generation != m_generation) return;
+    m_current.blocks += blocks;
+    emit Progressed();
+}
+
+void SoundPass::Finish(quint64 generation, bool ok) {
+    if (generation != m_generation) return;
+    m_current.complete = ok;
+    m_job.reset();
+    emit Finished(ok);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The pass over a medium's sound: decoded in the background into its envelope
+// (envelope.h), or taken at once from the envelope cache when the medium was
+// analysed before. Lives on the user-interface thread; each pass runs on a
+// worker thread of its own at the lowest priority, one pass at a time in the
+// process, and hands its blocks over in chunks every quarter of a second.
+//
+//   Start ──▶ cache entry? ── yes ──▶ Current() whole; Progressed, Finished(true) queued
+//                 │ no
+//                 ▼
+//   worker: decode ─▶ blocks ─▶ (every 250 ms) Progressed ─▶ … ─▶ Finished(ok) ─▶ cache
+//
+// Start again or Stop leaves the worker to end by itself, soon: what it
+// still sends is dropped, by the pass's generation.
+
+#include "analysis/envelope.h"
+#include "analysis/envelope_cache.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <memory>
+
+class SoundPass : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit SoundPass(EnvelopeCache cache = EnvelopeCache(), QObject* parent = nullptr);
+    ~SoundPass() override;
+
+    // Stops a pass under way and begins one over the medium at `mediaPath`.
+    void Start(const QString& mediaPath);
+    // Returns at once; nothing more of the pass is delivered.
+    void Stop();
+
+    // As far as the pass has come; complete when it reached the medium's end.
+    const Envelope& Current() const { return m_current; }
+
+  signals:
+    // Blocks were appended to Current().
+    void Progressed();
+    // The pass ended: ok when it reached the medium's end. Current() holds what
+    // it got either way.
+    void Finished(bool ok);
+
+  private:
+    struct Job;
+
+    void Append(quint64 generation, const QList<EnvelopeBlock>& blocks);
+    void Finish(quint64 generation, bool ok);
+
+    EnvelopeCache m_cache;
+    quint64 m_generation = 0;
+    Envelope m_current;
+    std::shared_ptr<Job> m_job;
+    QList<QPointer<QThread>> m_workers;
+};
