@@ -1,0 +1,37 @@
+#pragma once
+// A transcript laid onto the sentences found by their pauses: the text cut
+// into sentences, the found sentences joined or cut until there are as many,
+// then each sentence given its text in order.
+//
+// The dialog's way through it:
+//
+//   SplitTranscript(text) -> texts
+//   FindSentences(...)    -> found
+//   texts.size() != found.sentences.size() -> tell by how much; on request
+//       found = MatchSentenceCount(found, texts.size(), ...)
+//   PairTranscript(found.sentences, texts) -> the sentences with their answers
+
+#include "analysis/pause_finder.h"
+
+#include <QStringList>
+
+// The sentences of a transcript in order, each trimmed: every non-empty line,
+// itself cut after each sentence end (. ! ? 。 ！ ？, a run of them such as
+// "?!" or "..."), which keeps its mark and the closing quotes or brackets
+// right after it. A "." "!" or "?" ends a sentence only before a space or the
+// line's end, so "3.5" and "www.example.com" stay whole.
+QStringList SplitTranscript(const QString& text);
+
+// `found` with `count` sentences, as far as the sound allows: while there
+// are more, the two sounds with the shortest pause between them become one;
+// while there are fewer, the longest sound that has an inner pause is cut at
+// its longest (however short; each piece at least options.shortestSentence
+// long). The
+// sentences are padded again by `options`, the options `found` was found
+// with. A count below 1 changes nothing.
+FoundSentences MatchSentenceCount(const FoundSentences& found, qsizetype count,
+                                  const Envelope& envelope, const PauseFinderOptions& options);
+
+// `sentences` with the texts in order as their texts: as many as the shorter
+// of the two lists has.
+QList<SubtitleCue> PairTranscript(const QList<SubtitleCue>& sentences, const QStringList& texts);
