@@ -391,6 +391,49 @@ class TestChildView : public QObject {
             QCOMPARE(view.Effects()->Attenuation(), stored == 70 ? -20 : 2147483647);
         }
     }
+
+    // Half of an 80-minute medium analysed: loud, then quiet; the range in its
+    // own colour; the rest pale until the pass reaches it.
+    void theSoundIsDrawnBehindTheBar() {
+        OpenMedium();
+        Envelope envelope;
+        const qsizetype half = 40 * kMinute / kEnvelopeBlock;
+        for (qsizetype block = 0; block < half; ++block) {
+            const quint8 level = block < half / 2 ? LevelOfDecibels(-6) : LevelOfDecibels(-80);
+            envelope.blocks.append({level, level});
+        }
+        m_view->SetRange(0, 10 * kMinute);
+        m_view->SetEnvelope(envelope);
+        const QImage picture = Picture();
+        const int lineY = PositionBar::kBarOrigin.y() + PositionBar::kLineY;
+        const int lineLeft = PositionBar::kBarOrigin.x() + PositionBar::kLineStart;
+        const int width = m_view->Bar().BarWidth();
+        const auto at = [&](double fraction, int above) {
+            return picture.pixelColor(lineLeft + static_cast<int>(width * fraction), lineY - above);
+        };
+        const QColor range = at(0.05, 15), loud = at(0.2, 15), quiet = at(0.4, 15),
+                     pale = at(0.75, 15);
+        QVERIFY(range != loud);
+        QCOMPARE(quiet, at(0.4, 60)); // the background: nothing drawn that high
+        QVERIFY(loud != quiet);
+        QVERIFY(pale != quiet && pale != loud);
+        // Turned off, the bar is as it was.
+        m_view->SetEnvelope({});
+        QCOMPARE(Picture().pixelColor(lineLeft + width / 5, lineY - 15), quiet);
+    }
+
+    void eachColumnShowsTheLoudestBlockOfItsSpan() {
+        Envelope envelope;
+        for (int block = 0; block < 100; ++block)
+            envelope.blocks.append({block == 57 ? LevelOfDecibels(0) : quint8(0), 0});
+        // 100 blocks (1 s) over 10 columns: the loud block is in column 5.
+        const QList<int> heights =
+            WaveformPicture::ColumnHeights(envelope, kMediaTimePerSecond, 10);
+        QCOMPARE(heights, (QList<int>{0, 0, 0, 0, 0, WaveformPicture::kHalfHeight, 0, 0, 0, 0}));
+        QCOMPARE(WaveformPicture::ReachedColumns(envelope, 2 * kMediaTimePerSecond, 10), 5);
+        envelope.complete = true;
+        QCOMPARE(WaveformPicture::ReachedColumns(envelope, 2 * kMediaTimePerSecond, 10), 10);
+    }
 };
 
 QTEST_MAIN(TestChildView)

@@ -1,5 +1,6 @@
 #include "app/main_frame.h"
 
+#include "analysis/sound_pass.h"
 #include "answers/model_answer_commands.h"
 #include "app/data_folder.h"
 #include "app/focus_cycle.h"
@@ -54,7 +55,8 @@ CMainFrame::CMainFrame()
       m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
       m_favoritePane(new CFavorite(DataFolderPath())),
       m_sentences(new SentenceSelection(m_rangePane->Ranges(), m_dictation, this)),
-      m_drill(new DrillRunner(m_playback->Player(), m_playback->Controller(), *this, this)) {
+      m_drill(new DrillRunner(m_playback->Player(), m_playback->Controller(), *this, this)),
+      m_soundPass(new SoundPass(EnvelopeCache(), this)) {
     m_playback->setParent(this);
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(m_title.For({}));
@@ -96,6 +98,8 @@ CMainFrame::CMainFrame()
     m_rangePane->SetSentenceEditor([this](const QString& name) {
         EditSentenceAnswer(*m_sentences, m_rangePane->Ranges(), name, m_rangePane);
     });
+    connect(m_soundPass, &SoundPass::Progressed, this, &CMainFrame::ShowEnvelope);
+    connect(m_soundPass, &SoundPass::Finished, this, &CMainFrame::ShowEnvelope);
     // A pause of the drill waits while the learner types.
     connect(&m_dictation, &DictationSession::InputChanged, m_drill, &DrillRunner::NoteKey);
     // After the keystroke that ended the sentence has been handled in full.
@@ -233,6 +237,10 @@ SentenceFrame CMainFrame::SentenceFrameOf() {
             .isStillOpen =
                 [&player](OpeningCount::Stamp opening) { return player.IsStillOpen(opening); },
             .owner = this};
+}
+
+void CMainFrame::ShowEnvelope() {
+    m_view->SetEnvelope(IsOne(Setting::kWave) && IsOpen() ? m_soundPass->Current() : Envelope{});
 }
 
 void CMainFrame::SentenceFinished() {
@@ -465,6 +473,7 @@ void CMainFrame::MediaOpened() {
     if (!player.IsStillOpen(opening)) return;
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
+    m_soundPass->Start(player.MediaPath());
     // The view shows the whole medium now: where the learner left it comes after.
     const bool rangeResumed = m_resume->OnMediaOpened();
     // A drill begins on the first named range, unless the learner left another.
@@ -507,6 +516,7 @@ void CMainFrame::MediaRenderFailed() {
 void CMainFrame::MediaClosed(bool reset) {
     setWindowTitle(m_title.For({}));
     m_resume->Keep();
+    m_soundPass->Stop();
     m_dictation.OnMediaClosed();
     m_sentences->OnMediaClosed();
     if (reset) {

@@ -31,6 +31,7 @@ class QLabel;
 class QListWidget;
 class QToolBar;
 class SentenceSelection;
+class SoundPass;
 struct SentenceFrame;
 
 class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
@@ -102,6 +103,8 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     SentenceFrame SentenceFrameOf();
     // A sentence was typed to its end in test mode: on to the next, if wanted.
     void SentenceFinished();
+    // The pass over the sound came further: the position bar shows it, if wanted.
+    void ShowEnvelope();
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
     void ScanAndOpen(const QString& path, bool withSubfolders);
 
@@ -138,6 +141,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     CFavorite* m_favoritePane;
     SentenceSelection* m_sentences;
     DrillRunner* m_drill;
+    SoundPass* m_soundPass;
     std::unique_ptr<ResumeKeeper> m_resume;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;

@@ -1,6 +1,7 @@
 // The main frame's command table, menus and toolbar, and the commands that
 // belong to the frame itself: open, panes, focus, visual style, help, close.
 
+#include "analysis/pause_commands.h"
 #include "answers/dictation_commands.h"
 #include "answers/model_answer_editor.h"
 #include "app/data_folder.h"
@@ -58,6 +59,9 @@ void CMainFrame::BuildCommands() {
          .owner = this});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
     RegisterSentenceCommands(*m_commands, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf());
+    RegisterPauseCommands(
+        *m_commands, *m_soundPass, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf(),
+        [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
@@ -204,6 +208,7 @@ void CMainFrame::BuildMenus() {
                                           kHint,
                                           0,
                                           kImportSubtitles,
+                                          kSplitByPauses,
                                           kExportSubtitles});
     fill(QStringLiteral("ウィンドウ(&V)"),
          {kToggleFileListPane, kToggleRangeListPane, kToggleFavoritePane, kToggleVideoPane,

@@ -40,6 +40,7 @@ inline constexpr int kCopyInput = 33025;
 inline constexpr int kJoinRanges = 33026;
 inline constexpr int kImportSubtitles = 33040;
 inline constexpr int kExportSubtitles = 33041;
+inline constexpr int kSplitByPauses = 33042;
 inline constexpr int kReadme = 33031;
 inline constexpr int kManual = 33032;
 inline constexpr int kStyleFirst = 111;

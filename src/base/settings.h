@@ -67,6 +67,8 @@ inline constexpr NumberSetting kDrillPause{u"drillpause", 1000};
 inline constexpr NumberSetting kDrillPauseRate{u"drillpauserate", 0};
 inline constexpr NumberSetting kDrillHoldTyping{u"drillholdtyping", 1};
 inline constexpr NumberSetting kDrillWait{u"drillwait", 0};
+// The sound's envelope behind the position bar.
+inline constexpr NumberSetting kWave{u"wave", 1};
 // Each medium opens where the learner left it, typed text included.
 inline constexpr NumberSetting kResume{u"resume", 1};
 

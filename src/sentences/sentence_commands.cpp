@@ -21,14 +21,14 @@ const QString kImportCaption = QStringLiteral("字幕・台本から範囲を作
 
 enum class ImportPlace { Replace, Add, Cancel };
 
-ImportPlace AskImportPlace(QWidget* owner) {
+ImportPlace AskImportPlace(QWidget* owner, const QString& caption) {
     const MessageAnswer answer = ShowMessage(
         {.owner = owner,
          .text = QStringLiteral("このファイルにはすでに名前付きの範囲があります。\n\n"
                                 "はい: 置き換える（今の範囲ファイルは .prl.bak として残します）\n"
                                 "いいえ: 今の範囲の後に追加する\n"
                                 "キャンセル: 何もしない"),
-         .caption = kImportCaption,
+         .caption = caption,
          .buttons = MessageButtons::YesNoCancel,
          .icon = MessageIcon::Question,
          .defaultAnswer = MessageAnswer::Yes});
@@ -79,11 +79,6 @@ void ImportSubtitles(SentenceSelection& sentences, RangeList& ranges, const Sent
                      QString subtitlePath) {
     const OpeningCount::Stamp opening = frame.opening();
     const QString mediaPath = frame.mediaPath();
-    const auto stillOpen = [&] {
-        if (frame.isStillOpen(opening)) return true;
-        ReportAnswerDropped(mediaPath, frame.owner);
-        return false;
-    };
     if (subtitlePath.isEmpty()) subtitlePath = ProposedSubtitleFile(mediaPath);
     if (subtitlePath.isEmpty()) {
         subtitlePath = ChooseFile(
@@ -91,18 +86,34 @@ void ImportSubtitles(SentenceSelection& sentences, RangeList& ranges, const Sent
              .caption = QStringLiteral("字幕ファイルの選択"),
              .start = FolderOf(mediaPath),
              .filter = QStringLiteral("字幕ファイル (*.srt *.vtt *.lrc);;すべてのファイル (*)")});
-        if (subtitlePath.isEmpty() || !stillOpen()) return;
+        if (subtitlePath.isEmpty()) return;
+        if (!frame.isStillOpen(opening)) {
+            ReportAnswerDropped(mediaPath, frame.owner);
+            return;
+        }
     }
     const std::optional<QList<SubtitleCue>> cues =
         AskSubtitleImport({frame.owner, mediaPath, frame.duration(), subtitlePath});
-    if (!cues || !stillOpen()) return;
+    if (cues)
+        PutSentenceRanges(sentences, ranges, frame, {opening, mediaPath}, *cues, kImportCaption);
+}
+
+void PutSentenceRanges(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
+                       const AskedMedium& asked, const QList<SubtitleCue>& cues,
+                       const QString& caption) {
+    const auto stillOpen = [&] {
+        if (frame.isStillOpen(asked.opening)) return true;
+        ReportAnswerDropped(asked.mediaPath, frame.owner);
+        return false;
+    };
+    if (!stillOpen()) return;
     bool replace = false;
     if (ranges.NamedRangeCount() > 0) {
-        const ImportPlace place = AskImportPlace(frame.owner);
+        const ImportPlace place = AskImportPlace(frame.owner, caption);
         if (place == ImportPlace::Cancel || !stillOpen()) return;
         replace = place == ImportPlace::Replace;
     }
-    sentences.Import(SentenceImportOf(*cues), replace);
+    sentences.Import(SentenceImportOf(cues), replace);
 }
 
 void EditSentenceAnswer(SentenceSelection& sentences, RangeList& ranges, const QString& name,

@@ -6,6 +6,8 @@
 #include "base/media_time.h"
 #include "base/opening_count.h"
 
+#include "sentences/subtitle_cue.h"
+
 #include <QString>
 
 #include <functional>
@@ -33,6 +35,18 @@ void RegisterSentenceCommands(CommandTable& commands, SentenceSelection& sentenc
 // after the named ranges the medium has, as the learner answers.
 void ImportSubtitles(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
                      QString subtitlePath = {});
+
+// Named ranges with their sentence answers made of `cues` (a cue without a
+// text makes a range named by its number alone), replacing or after the
+// named ranges the medium has, as the learner answers; nothing when the
+// medium the cues were asked about is no longer open.
+struct AskedMedium {
+    OpeningCount::Stamp opening = 0;
+    QString mediaPath;
+};
+void PutSentenceRanges(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
+                       const AskedMedium& asked, const QList<SubtitleCue>& cues,
+                       const QString& caption);
 
 // Asks for the sentence answer of the named range `name`.
 void EditSentenceAnswer(SentenceSelection& sentences, RangeList& ranges, const QString& name,

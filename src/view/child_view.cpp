@@ -25,6 +25,9 @@ static void InitViewResources() {
 
 namespace {
 
+const QColor kSentenceStartColour(200, 40, 40);
+const QColor kSentenceEndColour(90, 90, 90);
+
 // Without the focus the whole view turns this grey.
 constexpr QColor kUnfocusedGrey{180, 180, 180};
 
@@ -117,6 +120,7 @@ QColor CChildView::BackgroundColour() const {
 void CChildView::OnMediaOpened(MediaTime duration, bool hasRanges,
                                std::optional<QString> modelAnswer) {
     m_bar.Open(duration);
+    SetEnvelope({});
     m_rangeListPresent = hasRanges;
     m_modelAnswer = std::move(modelAnswer);
     // The first tick places the markers and draws the readout, even when the
@@ -127,9 +131,22 @@ void CChildView::OnMediaOpened(MediaTime duration, bool hasRanges,
     update(PositionBar::kRangeListIndicator);
 }
 
+void CChildView::SetEnvelope(Envelope envelope) {
+    m_envelope = std::move(envelope);
+    m_wave.Update(m_envelope, m_bar.Duration(), m_bar.BarWidth());
+    m_barStale = true;
+    update(m_bar.BarRect());
+}
+
+void CChildView::ShowSentenceTicks(const QList<SubtitleCue>& sentences) {
+    m_sentenceTicks = sentences;
+    RedrawBar();
+}
+
 void CChildView::OnMediaClosed() {
     if (m_bar.Dragging() != DragMarker::None) EndDrag();
     m_bar.Close();
+    SetEnvelope({});
     m_rangeListPresent = false;
     m_modelAnswer.reset();
     m_barStale = true;
@@ -216,6 +233,20 @@ void CChildView::DrawBar() {
     // Only the part of the bitmap that the window shows is drawn.
     const QRect shown(QPoint(0, 0), m_bar.BarRect().size());
     m_barPainter.fillRect(shown, dragging ? m_backColour : BackgroundColour());
+    if (m_bar.IsActive()) {
+        const auto x = [this](MediaTime time) {
+            return PositionBar::MarkerX(time, m_bar.Duration(), m_bar.BarWidth());
+        };
+        m_wave.Draw(m_barPainter, {PositionBar::kLineStart, PositionBar::kLineY},
+                    x(m_bar.RangeStart()), x(m_bar.RangeEnd()));
+        // A sentence's start reaches up through the line, its end only below it.
+        for (const SubtitleCue& sentence : std::as_const(m_sentenceTicks)) {
+            m_barPainter.fillRect(PositionBar::kLineStart + x(sentence.start),
+                                  PositionBar::kLineY - 8, 1, 20, kSentenceStartColour);
+            m_barPainter.fillRect(PositionBar::kLineStart + x(sentence.end),
+                                  PositionBar::kLineY + 2, 1, 10, kSentenceEndColour);
+        }
+    }
     m_barPainter.fillRect(PositionBar::kLineStart, PositionBar::kLineY,
                           m_bar.LineEnd() - PositionBar::kLineStart, 1, Qt::black);
     if (m_bar.IsActive()) {
@@ -283,6 +314,7 @@ void CChildView::paintEvent(QPaintEvent* event) {
 void CChildView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_bar.SetClientWidth(width());
+    m_wave.Update(m_envelope, m_bar.Duration(), m_bar.BarWidth());
     m_barStale = true;
     if (m_canvas.LineHeight() > 0) {
         m_canvas.RestartScroll();

@@ -16,8 +16,10 @@
 
 #include "base/media_time.h"
 #include "base/messages.h"
+#include "sentences/subtitle_cue.h"
 #include "view/dictation_canvas.h"
 #include "view/position_bar.h"
+#include "view/waveform_picture.h"
 
 #include <QColor>
 #include <QCursor>
@@ -55,6 +57,10 @@ class CChildView : public QWidget {
     void UpdatePosition(MediaTime position);
     // The frame's copy of the play range; it shows at the next bar redraw.
     void SetRange(MediaTime start, MediaTime end);
+    // The open medium's sound as far as the pass has come; an empty one shows none.
+    void SetEnvelope(Envelope envelope);
+    // Sentences a dialog would make, as ticks below the line; an empty list removes them.
+    void ShowSentenceTicks(const QList<SubtitleCue>& sentences);
     // The model answer changed: the indicator follows it.
     void SetModelAnswer(std::optional<QString> modelAnswer);
     // The typing effects, played from files in `temporaryFolder`, in the set
@@ -104,6 +110,9 @@ class CChildView : public QWidget {
     std::unique_ptr<EffectSounds> m_effects;
     bool m_pageMovesFile;
     PositionBar m_bar;
+    Envelope m_envelope;
+    WaveformPicture m_wave;
+    QList<SubtitleCue> m_sentenceTicks;
     QPointer<QObject> m_frame;
     QPointer<QObject> m_rangeList;
     bool m_focused = false;

@@ -1,0 +1,72 @@
+#pragma once
+// "無音で文に区切る": the sentences that the pauses of the open medium make,
+// with the threshold, the shortest pause and sentence, the longest sentence
+// and the paddings, found again at once when a value changes or the pass
+// over the sound goes on; a transcript pasted or read from a file gives each
+// sentence its text, and its sentences can be made as many by joining the
+// shortest pauses or cutting the longest sentences. OK (Return) takes them.
+
+#include "analysis/transcript_pairing.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class SoundPass;
+
+struct PauseSplitRequest {
+    QWidget* owner = nullptr;
+    QString mediaPath;
+    MediaTime mediumLength = 0;
+    // The pass over the medium's sound, under way or done.
+    QPointer<SoundPass> pass;
+    // Shows the sentences the dialog would make (on the position bar); an empty list at the end.
+    std::function<void(const QList<SubtitleCue>&)> preview;
+};
+
+class CPauseSplitDlg : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CPauseSplitDlg(const PauseSplitRequest& request);
+    ~CPauseSplitDlg() override;
+
+    // The sentences as the dialog shows them, with the transcript's texts when there is one.
+    const QList<SubtitleCue>& Sentences() const { return m_sentences; }
+    // Reads a transcript file into the text box (the subtitle files' encodings).
+    bool ReadTranscript(const QString& path);
+
+  private:
+    PauseFinderOptions Options() const;
+    void Find();
+    void ChooseTranscript();
+
+    PauseSplitRequest m_request;
+    QList<SubtitleCue> m_sentences;
+
+    QCheckBox* m_automatic;
+    QSpinBox* m_threshold;
+    QSpinBox* m_shortestPause;
+    QSpinBox* m_shortestSentence;
+    QSpinBox* m_longestSentence;
+    QSpinBox* m_padBefore;
+    QSpinBox* m_padAfter;
+    QPlainTextEdit* m_transcript;
+    QCheckBox* m_matchTranscript;
+    QLabel* m_summary;
+    QPushButton* m_ok;
+};
+
+// The sentences after OK, none after Cancel.
+using PauseSplitHandler =
+    std::function<std::optional<QList<SubtitleCue>>(const PauseSplitRequest&)>;
+// Replaces the dialog (tests) and returns the handler it replaces; an empty
+// handler brings the real dialog back.
+PauseSplitHandler SetPauseSplitHandler(PauseSplitHandler handler);
+std::optional<QList<SubtitleCue>> AskPauseSplit(const PauseSplitRequest& request);

@@ -1,0 +1,217 @@
+// Sentences found by their pauses in the open medium: the pass over its sound
+// behind the frame, the dialog with a transcript laid onto the sentences, and
+// the named ranges with their sentence answers that OK makes.
+
+#include "analysis/pause_split_dlg.h"
+#include "analysis/sound_pass.h"
+#include "app/main_frame.h"
+#include "base/command_ids.h"
+#include "base/messages.h"
+#include "files/sidecar_paths.h"
+#include "platform/settings_store.h"
+#include "playback/playback.h"
+#include "ranges/play_range.h"
+#include "sentences/sentence_answers.h"
+#include "test_world.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr MediaTime kMs = kMediaTimePerSecond / 1000;
+
+struct Segment {
+    double seconds;
+    bool loud;
+};
+
+// A mono 16-bit 8 kHz WAV of tone and silence.
+QByteArray WavOf(const QList<Segment>& segments) {
+    constexpr int rate = 8000;
+    QByteArray samples;
+    qint64 at = 0;
+    for (const Segment& segment : segments) {
+        const auto count = static_cast<qint64>(segment.seconds * rate);
+        for (qint64 i = 0; i < count; ++i, ++at) {
+            const double value = segment.loud ? 0.5 * std::sin(2 * M_PI * 440 * at / rate) : 0.0;
+            const auto sample = static_cast<qint16>(value * 32767);
+            samples.append(static_cast<char>(sample & 0xff));
+            samples.append(static_cast<char>((sample >> 8) & 0xff));
+        }
+    }
+    const auto le = [](quint32 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+        return out;
+    };
+    return "RIFF" + le(36 + samples.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(samples.size(), 4) +
+           samples;
+}
+
+// Sounds at 0.5-1.5 s, 2.3-3.0 s and 3.8-5.3 s, the last with a comma's
+// pause of 0.3 s inside it.
+const QList<Segment> kLesson{{0.5, false}, {1.0, true},  {0.8, false}, {0.7, true}, {0.8, false},
+                             {0.6, true},  {0.3, false}, {0.6, true},  {0.5, false}};
+
+} // namespace
+
+class TestPauseSplit : public QObject {
+    Q_OBJECT
+  private:
+    std::unique_ptr<TestWorld> m_world;
+    CMainFrame* m_frame = nullptr;
+    QString m_track;
+    int m_lessons = 0;
+
+    RangeList& Ranges() { return m_frame->findChild<CPlayRange*>()->Ranges(); }
+    SoundPass& Pass() { return *m_frame->findChild<SoundPass*>(); }
+
+    void OpenLesson() {
+        m_track = m_world->Path(QStringLiteral("lesson%1/track.wav").arg(++m_lessons));
+        WriteBytes(m_track, WavOf(kLesson));
+        QVERIFY(m_frame->OpenMedia(m_track));
+        QTRY_VERIFY_WITH_TIMEOUT(Pass().Current().complete, 10000);
+    }
+
+  private slots:
+    void initTestCase() {
+        m_world = std::make_unique<TestWorld>();
+        WriteSetting(Setting::kVersion, Setting::kCurrentVersion);
+        WriteSetting(Setting::kResume, 0);
+    }
+    void init() {
+        m_frame = new CMainFrame;
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    }
+    void cleanup() {
+        delete m_frame;
+        SetPauseSplitHandler({});
+        m_world->SetWhileAsked({});
+        m_world->SetAnswer(MessageAnswer::Ok);
+        m_world->TakeMessages();
+    }
+
+    // Ctrl+D with a transcript: three ranges named by their lines, each with its sentence.
+    void theTranscriptIsLaidOntoTheSentences() {
+        OpenLesson();
+        int previews = 0;
+        SetPauseSplitHandler([&](PauseSplitRequest request) {
+            const auto show = request.preview;
+            request.preview = [&previews, show](const QList<SubtitleCue>& sentences) {
+                if (!sentences.isEmpty()) ++previews;
+                show(sentences);
+            };
+            CPauseSplitDlg dialog(request);
+            auto* summary = dialog.findChild<QLabel*>(QStringLiteral("summary"));
+            if (!summary->text().startsWith(QStringLiteral("3 文")))
+                return std::optional<QList<SubtitleCue>>();
+            dialog.findChild<QPlainTextEdit*>(QStringLiteral("transcript"))
+                ->setPlainText(QStringLiteral("Good morning. Open your books.\nListen!"));
+            dialog.accept();
+            return std::optional(dialog.Sentences());
+        });
+        QVERIFY(m_frame->OnCommand(Command::kSplitByPauses));
+        QVERIFY(previews > 0);
+        QCOMPARE(Ranges().NamedRangeCount(), 3);
+        const QList<rangelist> rows = Ranges().Rows();
+        QCOMPARE(rows.at(1).name, QStringLiteral("001 Good morning."));
+        QCOMPARE(rows.at(3).name, QStringLiteral("003 Listen!"));
+        // The sound from 0.5 s, with 150 ms before it; the end 250 ms after 1.5 s.
+        QVERIFY2(std::abs(rows.at(1).start - 350 * kMs) <= 60 * kMs,
+                 qPrintable(QString::number(rows.at(1).start)));
+        QVERIFY2(std::abs(rows.at(1).end - 1750 * kMs) <= 60 * kMs,
+                 qPrintable(QString::number(rows.at(1).end)));
+        SentenceAnswers answers;
+        answers.Load(SentenceAnswersPath(m_track));
+        QCOMPARE(answers.For(rows.at(2).start, rows.at(2).end), QStringLiteral("Open your books."));
+    }
+
+    void aTranscriptOfAnotherCountIsMatchedOnRequest() {
+        OpenLesson();
+        CPauseSplitDlg dialog(
+            {m_frame, m_track, m_frame->PlaybackPart().Player().Duration(), &Pass(), {}});
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("transcript"))
+            ->setPlainText(QStringLiteral("One.\nTwo.\nThree.\nFour."));
+        auto* summary = dialog.findChild<QLabel*>(QStringLiteral("summary"));
+        QVERIFY2(summary->text().contains(QStringLiteral("1 足りません")),
+                 qPrintable(summary->text()));
+        QCOMPARE(dialog.Sentences().size(), 3);
+        auto* match = dialog.findChild<QCheckBox*>(QStringLiteral("matchTranscript"));
+        QVERIFY(match->isEnabled());
+        match->setChecked(true);
+        QCOMPARE(dialog.Sentences().size(), 4);
+        QCOMPARE(dialog.Sentences().last().text, QStringLiteral("Four."));
+        // Cut at the comma: the last sound's second half.
+        QVERIFY(std::abs(dialog.Sentences().last().start - 4550 * kMs) <= 60 * kMs);
+        // Fewer lines than sentences: the shortest pause is joined.
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("transcript"))
+            ->setPlainText(QStringLiteral("One. Two."));
+        QCOMPARE(dialog.Sentences().size(), 2);
+    }
+
+    void withoutATranscriptRangesAreNumbered() {
+        OpenLesson();
+        WriteBytes(RangeFilePath(m_track),
+                   Utf16WithBom(QStringLiteral("mine●御●目●0●御●目●100\n")));
+        QVERIFY(m_frame->OpenMedia(m_track));
+        QTRY_VERIFY_WITH_TIMEOUT(Pass().Current().complete, 10000);
+        SetPauseSplitHandler([](const PauseSplitRequest& request) {
+            CPauseSplitDlg dialog(request);
+            dialog.accept();
+            return std::optional(dialog.Sentences());
+        });
+        m_world->SetAnswer(MessageAnswer::No); // added after the range that is there
+        m_frame->OnCommand(Command::kSplitByPauses);
+        QCOMPARE(m_world->TakeMessages().size(), 1);
+        QCOMPARE(Ranges().NamedRangeCount(), 4);
+        QVERIFY(Ranges().FindRangeByName(QStringLiteral("002")));
+        QVERIFY(!QFileInfo::exists(SentenceAnswersPath(m_track)));
+    }
+
+    void anAnswerAfterTheMediumClosedStoresNothing() {
+        OpenLesson();
+        WriteBytes(RangeFilePath(m_track),
+                   Utf16WithBom(QStringLiteral("mine●御●目●0●御●目●100\n")));
+        QVERIFY(m_frame->OpenMedia(m_track));
+        const QByteArray before = ReadBytes(RangeFilePath(m_track));
+        SetPauseSplitHandler([](const PauseSplitRequest& request) {
+            CPauseSplitDlg dialog(request);
+            dialog.accept();
+            return std::optional(dialog.Sentences());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(Pass().Current().complete, 10000);
+        m_world->SetAnswer(MessageAnswer::Yes);
+        m_world->SetWhileAsked([this] {
+            PostAppMessage(m_frame, WM_APP_CLOSE_MEDIA);
+            QTRY_VERIFY(!m_frame->PlaybackPart().Player().IsOpen());
+        });
+        m_frame->OnCommand(Command::kSplitByPauses);
+        QCOMPARE(ReadBytes(RangeFilePath(m_track)), before);
+        QCOMPARE(m_world->TakeMessages().size(), 2);
+    }
+
+    void aSilentFileMakesNothing() {
+        m_track = m_world->Path(QStringLiteral("silent/track.wav"));
+        WriteBytes(m_track, WavOf({{2.0, false}}));
+        QVERIFY(m_frame->OpenMedia(m_track));
+        QTRY_VERIFY_WITH_TIMEOUT(Pass().Current().complete, 10000);
+        CPauseSplitDlg dialog(
+            {m_frame, m_track, m_frame->PlaybackPart().Player().Duration(), &Pass(), {}});
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("ok"))->isEnabled());
+        QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("summary"))
+                    ->text()
+                    .contains(u"音が見つかりません"));
+    }
+};
+
+QTEST_MAIN(TestPauseSplit)
+#include "test_pause_split.moc"
