@@ -112,6 +112,16 @@ class TestPauseFinder : public QObject {
         QTest::newRow("automatic: noise under speech is not")
             << Segments{{3000, -45.0}, speech, {3000, -45.0}}
             << With([](auto& o) { o.thresholdDb.reset(); }) << Spans{{3000, 4000}};
+        QTest::newRow("a soft edge above the noise floor belongs to the sound")
+            << Segments{{3000, -60.0}, {50, -50.0}, speech, {80, -50.0}, {3000, -60.0}}
+            << Unpadded() << Spans{{3000, 4130}};
+        QTest::newRow("a soft edge reaches out 200 ms at most")
+            << Segments{{3000, -60.0}, {300, -50.0}, speech, {3000, -60.0}} << Unpadded()
+            << Spans{{3100, 4300}};
+        QTest::newRow("soft edges meet in the middle of a short pause")
+            << Segments{{3000, -60.0}, speech, {300, -50.0}, speech, {3000, -60.0}}
+            << With([](auto& o) { o.shortestPause = 200 * kMillisecond; })
+            << Spans{{3000, 4150}, {4150, 5300}};
         QTest::newRow("a short sound joins the next")
             << Segments{{500}, {200, kSpeech}, {700}, speech, {500}} << Unpadded()
             << Spans{{500, 2400}};

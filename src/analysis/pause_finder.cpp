@@ -12,6 +12,11 @@ constexpr double kFloorPercentile = 0.10;
 constexpr double kAboveFloorDb = 15.0;
 constexpr double kLowestAutomaticDb = -50.0;
 constexpr double kHighestAutomaticDb = -25.0;
+// A soft consonant or a fading vowel at a sound's edge stays under the
+// threshold yet above the noise: the sound reaches out over what is this much
+// above the floor, as far as kEdgeReach.
+constexpr double kEdgeAboveFloorDb = 6.0;
+constexpr MediaTime kEdgeReach = 200 * kMillisecond;
 
 // Blocks [first, end).
 struct BlockSpan {
@@ -51,6 +56,27 @@ QList<BlockSpan> Sounds(const Loudness& loudness, qsizetype usable, qsizetype sh
             sounds.append({block, block + 1});
     }
     return sounds;
+}
+
+// Each sound's edges moved out over blocks that `edge` hears, up to `reach`
+// blocks and never past the middle of the pause.
+QList<BlockSpan> ReachOut(const QList<BlockSpan>& sounds, const Loudness& edge, qsizetype reach,
+                          qsizetype usable) {
+    QList<BlockSpan> reached = sounds;
+    for (qsizetype i = 0; i < sounds.size(); ++i) {
+        const qsizetype earliest =
+            std::max(sounds[i].first - reach,
+                     i > 0 ? (sounds[i - 1].end + sounds[i].first) / 2 : qsizetype{0});
+        const qsizetype latest =
+            std::min(sounds[i].end + reach,
+                     i + 1 < sounds.size() ? (sounds[i].end + sounds[i + 1].first) / 2 : usable);
+        BlockSpan& sound = reached[i];
+        while (sound.first > earliest && edge.IsLoud(sound.first - 1))
+            --sound.first;
+        while (sound.end < latest && edge.IsLoud(sound.end))
+            ++sound.end;
+    }
+    return reached;
 }
 
 QList<BlockSpan> JoinShortSounds(const QList<BlockSpan>& sounds, qsizetype shortest) {
@@ -120,17 +146,21 @@ QList<BlockSpan> CutLongSounds(const Loudness& loudness, const QList<BlockSpan>&
     return pieces;
 }
 
-} // namespace
-
-double AutomaticThresholdDb(const Envelope& envelope) {
-    if (envelope.blocks.isEmpty()) return kLowestAutomaticDb;
+double NoiseFloorDb(const Envelope& envelope) {
+    if (envelope.blocks.isEmpty()) return kEnvelopeFloorDb;
     std::vector<quint8> peaks;
     peaks.reserve(static_cast<size_t>(envelope.blocks.size()));
     for (const EnvelopeBlock& block : envelope.blocks)
         peaks.push_back(block.peak);
     const auto floor = peaks.begin() + static_cast<qsizetype>(peaks.size() * kFloorPercentile);
     std::nth_element(peaks.begin(), floor, peaks.end());
-    return std::clamp(DecibelsOfLevel(*floor) + kAboveFloorDb, kLowestAutomaticDb,
+    return DecibelsOfLevel(*floor);
+}
+
+} // namespace
+
+double AutomaticThresholdDb(const Envelope& envelope) {
+    return std::clamp(NoiseFloorDb(envelope) + kAboveFloorDb, kLowestAutomaticDb,
                       kHighestAutomaticDb);
 }
 
@@ -144,7 +174,10 @@ FoundSentences FindSentences(const Envelope& envelope, const PauseFinderOptions&
     const qsizetype shortestSentence = BlocksAtLeast(options.shortestSentence);
 
     const Loudness loudness(envelope, found.thresholdDb);
+    const Loudness edge(envelope,
+                        std::min(found.thresholdDb, NoiseFloorDb(envelope) + kEdgeAboveFloorDb));
     QList<BlockSpan> sounds = Sounds(loudness, usable, BlocksAtLeast(options.shortestPause));
+    sounds = ReachOut(sounds, edge, BlocksAtLeast(kEdgeReach), usable);
     sounds = JoinShortSounds(sounds, shortestSentence);
     sounds =
         CutLongSounds(loudness, sounds, options.longestSentence / kEnvelopeBlock, shortestSentence);

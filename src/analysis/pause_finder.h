@@ -3,6 +3,9 @@
 //
 //   loud blocks (peak at or above the threshold)
 //     -> sounds: loud runs with the quiet shorter than shortestPause bridged
+//     -> each sound's edges moved out over soft sound 6 dB or more above the
+//        noise floor (up to 200 ms, never past the middle of the pause), where
+//        a soft consonant begins or a vowel fades under the threshold
 //     -> a sound shorter than shortestSentence joins the next (the last one, the one before)
 //     -> a sound longer than longestSentence cut at its longest inner pause of 200 ms or more
 //     -> each padded, the padding clamped to the middle of the pause and to the medium
