@@ -210,35 +210,47 @@ class TestAnalysis : public QObject {
         QVERIFY(QDir(EnvelopeCache::DefaultFolder()).isEmpty());
     }
 
-    // Stopped before its worker began, or as its first blocks arrive (when
-    // the rest, or the end, may be on its way already): nothing more of the
-    // stopped pass is delivered.
+    // Stopped before its worker began, as its first blocks arrive (when the
+    // rest, or the end, may be on its way already), or when it has ended but
+    // its blocks still wait in the event queue: nothing more of the stopped
+    // pass is delivered.
     void stopDeliversNothingMore_data() {
-        QTest::addColumn<bool>("atFirstBlocks");
-        QTest::newRow("at once") << false;
-        QTest::newRow("at the first blocks") << true;
+        QTest::addColumn<QString>("when");
+        QTest::newRow("at once") << "at once";
+        QTest::newRow("at the first blocks") << "first blocks";
+        QTest::newRow("ended, not yet delivered") << "undelivered";
     }
     void stopDeliversNothingMore() {
-        QFETCH(bool, atFirstBlocks);
-        const QString longer = MakeToneAndSilenceWav(Media(QStringLiteral("long.wav")), {60, 1});
-        const QString shorter = MakeToneAndSilenceWav(Media(QStringLiteral("short.wav")), {0.5});
+        QFETCH(QString, when);
+        const QString stopped =
+            when == u"undelivered" ? MakeToneAndSilenceWav(Media(QStringLiteral("s.wav")), {0.3})
+                                   : MakeToneAndSilenceWav(Media(QStringLiteral("l.wav")), {60, 1});
+        const QString next = MakeToneAndSilenceWav(Media(QStringLiteral("next.wav")), {0.5});
         SoundPass pass;
-        bool stopped = false;
-        connect(&pass, &SoundPass::Progressed, this, [&] {
-            if (stopped) return;
-            stopped = true;
+        bool stoppedYet = false;
+        auto stop = [&] {
+            if (std::exchange(stoppedYet, true)) return;
             pass.Stop();
             QVERIFY(pass.Current().blocks.isEmpty());
-        });
+        };
+        connect(&pass, &SoundPass::Progressed, this, stop);
         QSignalSpy finished(&pass, &SoundPass::Finished);
-        pass.Start(longer);
-        if (atFirstBlocks) {
-            QTRY_VERIFY_WITH_TIMEOUT(stopped, kWaitMs);
+        pass.Start(stopped);
+        if (when == u"first blocks") {
+            QTRY_VERIFY_WITH_TIMEOUT(stoppedYet, kWaitMs);
+        } else if (when == u"undelivered") {
+            // The entry is written just after the last blocks are sent; the
+            // event loop does not run meanwhile.
+            const QString entry = *Entry(stopped);
+            QDeadlineTimer deadline(kWaitMs);
+            while (!QFileInfo::exists(entry) && !deadline.hasExpired())
+                QThread::msleep(5);
+            QVERIFY(QFileInfo::exists(entry));
+            stop();
         } else {
-            stopped = true;
-            pass.Stop();
+            stop();
         }
-        RunToEnd(pass, shorter, finished);
+        RunToEnd(pass, next, finished);
         QCOMPARE(finished.first().first().toBool(), true);
         QCOMPARE(pass.Current().blocks.size(), 50);
         CheckLevels(pass.Current(), 0, 49, kTonePeak, kToneRms, 2);

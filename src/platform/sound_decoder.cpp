@@ -2,14 +2,17 @@
 //
 //   uridecodebin caps=audio/x-raw expose-all-streams=false (first sound stream)
 //     ! audioconvert ! audioresample ! audiorate
-//     ! audio/x-raw,format=S16LE,rate=8000,channels=1 ! appsink sync=false
+//     ! audio/x-raw,format=S16LE,rate=8000,channels=1
+//     ! audiobuffersplit output-buffer-duration=1/4 ! appsink sync=false
 //
 // No clock: the sink takes samples as fast as they come. audiorate fills a gap
 // in the stream with silence and drops overlaps, so the n-th sample lies at
-// n / 8000 s of the medium. Streams of pictures or subtitles are never decoded:
-// no decoder is plugged for them. Every streaming thread comes from a pool of
-// low priority, and the bus keeps only the end and errors: the calling thread
-// reads it between pulls.
+// n / 8000 s of the medium. A decoder hands over a frame at a time (26 ms of
+// an MP3): handing each to the puller would cost a wake-up of two threads per
+// frame, more than the decoding itself, so chunks of 250 ms go. Streams of
+// pictures or subtitles are never decoded: no decoder is plugged for them.
+// Every streaming thread comes from a pool of low priority, and the bus keeps
+// only the end and errors: the calling thread reads it between pulls.
 
 #include "platform/sound_decoder.h"
 
@@ -26,10 +29,12 @@
 
 namespace {
 
+// 250 ms of samples to a chunk.
+constexpr int kChunksPerSecond = 4;
 // How long a pull waits before the stop flag and the bus are looked at again.
 constexpr GstClockTime kPullWait = 50 * GST_MSECOND;
 // Decoded chunks waiting for the puller; the decoder waits beyond that.
-constexpr guint kQueuedChunks = 64;
+constexpr guint kQueuedChunks = 8;
 
 // decodebin's GstAutoplugSelectResult, which no public header declares.
 constexpr int kAutoplugTry = 0;
@@ -96,8 +101,9 @@ class SoundPipeline {
         GstElementPtr resample = MakeElement("audioresample");
         GstElementPtr rate = MakeElement("audiorate");
         GstElementPtr format = MakeElement("capsfilter");
+        GstElementPtr split = MakeElement("audiobuffersplit");
         GstElementPtr sink = MakeElement("appsink");
-        if (!m_pipeline || !source || !convert || !resample || !rate || !format || !sink)
+        if (!m_pipeline || !source || !convert || !resample || !rate || !format || !split || !sink)
             return false;
 
         GCharPtr uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
@@ -110,6 +116,9 @@ class SoundPipeline {
                                                "channels", G_TYPE_INT, 1, "layout", G_TYPE_STRING,
                                                "interleaved", nullptr));
         g_object_set(format.get(), "caps", samples.get(), nullptr);
+        // Silence stays silence: no dither on the way to 16 bits.
+        g_object_set(convert.get(), "dithering", 0, nullptr);
+        g_object_set(split.get(), "output-buffer-duration", 1, kChunksPerSecond, nullptr);
         g_object_set(sink.get(), "sync", FALSE, "max-buffers", kQueuedChunks, "drop", FALSE,
                      nullptr);
 
@@ -119,11 +128,11 @@ class SoundPipeline {
         g_signal_connect(source.get(), "autoplug-select", G_CALLBACK(OnAutoplugSelect), nullptr);
 
         GstBin* bin = GST_BIN(m_pipeline.get());
-        for (GstElement* element :
-             {source.get(), convert.get(), resample.get(), rate.get(), format.get(), sink.get()})
+        for (GstElement* element : {source.get(), convert.get(), resample.get(), rate.get(),
+                                    format.get(), split.get(), sink.get()})
             gst_bin_add(bin, GST_ELEMENT(gst_object_ref(element)));
         if (!gst_element_link_many(convert.get(), resample.get(), rate.get(), format.get(),
-                                   sink.get(), nullptr))
+                                   split.get(), sink.get(), nullptr))
             return false;
         m_sink = GST_APP_SINK(sink.get());
 

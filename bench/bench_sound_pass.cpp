@@ -1,0 +1,158 @@
+// How long the pass over a medium's sound takes: SoundPass over a long MP3
+// (60 minutes of stereo 128 kb/s speech-like tone bursts and pauses, made once
+// with sox and kept in the temporary folder) against decoding the same file
+// alone (uridecodebin caps=audio/x-raw ! fakesink sync=false), run in turns in
+// the same process. The whole process runs at the pass's low priority, so
+// both sides get the cores alike when other work shares them. Prints both
+// medians and their ratio (goal: at most 1.2), the envelope's bytes per hour
+// in memory and in its cache entry (goal: under 1 MB), and how soon a pass
+// stopped half-way lets the next one run.
+//
+//   bench_sound_pass [minutes]     default 60
+
+#include "analysis/envelope_cache.h"
+#include "analysis/sound_pass.h"
+#include "bench_support.h"
+#include "platform/gst_handles.h"
+#include "platform/low_priority_tasks.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 3;
+constexpr int kPassWaitMs = 30 * 60 * 1000;
+
+double Milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Bursts of a falling tone with pauses between them, as sentences come.
+QString LongMp3(int minutes) {
+    const QString path =
+        QDir::temp().filePath(QStringLiteral("talvane-bench-sound-pass-%1min.mp3").arg(minutes));
+    if (QFileInfo(path).size() > 0) return path;
+    std::printf("making %s with sox...\n", qPrintable(path));
+    std::fflush(stdout);
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"),
+               QStringLiteral("-c"), QStringLiteral("2"), QStringLiteral("-C"),
+               QStringLiteral("128"), path, QStringLiteral("synth"), QStringLiteral("2.5"),
+               QStringLiteral("sine"), QStringLiteral("300-180"), QStringLiteral("pad"),
+               QStringLiteral("0"), QStringLiteral("0.7"), QStringLiteral("repeat"),
+               QString::number(minutes * 60 * 10 / 32 - 1), QStringLiteral("vol"),
+               QStringLiteral("0.5")});
+    if (!sox.waitForFinished(-1) || sox.exitCode() != 0) {
+        std::fprintf(stderr, "sox failed: %s\n", sox.readAllStandardError().constData());
+        QFile::remove(path);
+        return {};
+    }
+    return path;
+}
+
+double DecodeAlone(const QString& path) {
+    GCharPtr uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
+    const QByteArray description =
+        QByteArray("uridecodebin uri=") + uri.get() + " caps=audio/x-raw ! fakesink sync=false";
+    const Clock::time_point begin = Clock::now();
+    GstElementPtr pipeline(AdoptElement(gst_parse_launch(description.constData(), nullptr)));
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    GstBusPtr bus(gst_element_get_bus(pipeline.get()));
+    GstMessagePtr end(gst_bus_timed_pop_filtered(
+        bus.get(), GST_CLOCK_TIME_NONE,
+        static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    if (GST_MESSAGE_TYPE(end.get()) != GST_MESSAGE_EOS) std::fprintf(stderr, "decoding failed\n");
+    return Milliseconds(Clock::now() - begin);
+}
+
+struct PassRun {
+    double ms = 0;
+    Envelope envelope;
+};
+
+PassRun Pass(const QString& path, const QString& cacheFolder) {
+    QDir(cacheFolder).removeRecursively();
+    SoundPass pass{EnvelopeCache(cacheFolder)};
+    bool finished = false;
+    QObject::connect(&pass, &SoundPass::Finished, [&](bool ok) {
+        finished = true;
+        if (!ok) std::fprintf(stderr, "the pass failed\n");
+    });
+    const Clock::time_point begin = Clock::now();
+    pass.Start(path);
+    Pump([&] { return finished; }, kPassWaitMs);
+    return {Milliseconds(Clock::now() - begin), pass.Current()};
+}
+
+// From Stop, half-way through a pass, to the end of a pass over a tiny file,
+// which waits for the stopped one to let go.
+double StopToNextPass(const QString& path, const QString& tinyPath, const QString& cacheFolder) {
+    QDir(cacheFolder).removeRecursively();
+    SoundPass pass{EnvelopeCache(cacheFolder)};
+    bool finished = false;
+    QObject::connect(&pass, &SoundPass::Finished, [&] { finished = true; });
+    pass.Start(path);
+    Spin(1000);
+    const Clock::time_point begin = Clock::now();
+    pass.Start(tinyPath);
+    Pump([&] { return finished; }, kPassWaitMs);
+    return Milliseconds(Clock::now() - begin);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    LowerThisThreadsPriority(); // before any thread: every later one inherits it
+    QCoreApplication app(argc, argv);
+    const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    EnsureGstInitialised();
+    const QString path = LongMp3(minutes);
+    if (path.isEmpty()) return 1;
+    QTemporaryDir work;
+    const QString cacheFolder = work.filePath(QStringLiteral("envelopes"));
+
+    std::vector<double> alone;
+    std::vector<double> passes;
+    Envelope envelope;
+    for (int round = 0; round < kRounds; ++round) {
+        alone.push_back(DecodeAlone(path));
+        PassRun run = Pass(path, cacheFolder);
+        passes.push_back(run.ms);
+        envelope = std::move(run.envelope);
+    }
+    const double hours = minutes / 60.0;
+    const qint64 entryBytes =
+        QFileInfo(EnvelopeCache(cacheFolder).EntryPath(*EnvelopeCache::KeyOf(path))).size();
+    std::printf("%d-minute MP3, %d rounds each\n", minutes, kRounds);
+    std::printf("decoding alone   median %8.0f ms  (min %.0f, max %.0f)\n", Median(alone),
+                Min(alone), Max(alone));
+    std::printf("the sound pass   median %8.0f ms  (min %.0f, max %.0f)\n", Median(passes),
+                Min(passes), Max(passes));
+    std::printf("ratio %.2f (goal: at most 1.20)\n", Median(passes) / Median(alone));
+    std::printf("envelope: %lld blocks (%.1f min), complete %d\n",
+                static_cast<long long>(envelope.blocks.size()), envelope.Covered() / 600'000'000.0,
+                envelope.complete);
+    std::printf("bytes per hour: %.0f in memory, %.0f in the cache entry (goal: under 1000000)\n",
+                envelope.blocks.size() * sizeof(EnvelopeBlock) / hours, entryBytes / hours);
+
+    const QString tiny = work.filePath(QStringLiteral("tiny.mp3"));
+    QProcess::execute(QStringLiteral("sox"),
+                      {QStringLiteral("-n"), tiny, QStringLiteral("synth"), QStringLiteral("0.2"),
+                       QStringLiteral("sine"), QStringLiteral("440")});
+    std::vector<double> stops;
+    for (int round = 0; round < kRounds; ++round)
+        stops.push_back(StopToNextPass(path, tiny, cacheFolder));
+    std::printf("stopped half-way to the next pass's end: median %.0f ms (max %.0f)\n",
+                Median(stops), Max(stops));
+    return 0;
+}
