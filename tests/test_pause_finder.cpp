@@ -256,25 +256,31 @@ class TestPauseFinder : public QObject {
         QCOMPARE(SpansOf(matched.sentences), expected);
     }
 
-    // A sound with inner pauses of 300 and 150 ms, and a plain one.
+    // A short sound with an inner pause of 200 ms, a longer one with pauses of
+    // 300 and 150 ms, and a plain one.
     void matchByCutting_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<Spans>("expected");
         QTest::newRow("one more: the longest cut at its longest pause")
-            << 3 << Spans{{0, 1000}, {1300, 2950}, {3950, 4950}};
+            << 4 << Spans{{0, 1200}, {2200, 3200}, {3500, 5150}, {6150, 7150}};
         QTest::newRow("two more: then the longest piece at a short pause")
-            << 4 << Spans{{0, 1000}, {1300, 2300}, {2450, 2950}, {3950, 4950}};
+            << 5 << Spans{{0, 1200}, {2200, 3200}, {3500, 4500}, {4650, 5150}, {6150, 7150}};
+        QTest::newRow("three more: then the shorter sound")
+            << 6
+            << Spans{{0, 500}, {700, 1200}, {2200, 3200}, {3500, 4500}, {4650, 5150}, {6150, 7150}};
         QTest::newRow("more than the sound has: as far as it goes")
-            << 9 << Spans{{0, 1000}, {1300, 2300}, {2450, 2950}, {3950, 4950}};
+            << 9
+            << Spans{{0, 500}, {700, 1200}, {2200, 3200}, {3500, 4500}, {4650, 5150}, {6150, 7150}};
     }
     void matchByCutting() {
         QFETCH(int, count);
         QFETCH(Spans, expected);
         const Segment speech{1000, kSpeech};
-        const Envelope envelope =
-            EnvelopeOf({speech, {300}, speech, {150}, {500, kSpeech}, {1000}, speech});
+        const Segment half{500, kSpeech};
+        const Envelope envelope = EnvelopeOf(
+            {half, {200}, half, {1000}, speech, {300}, speech, {150}, half, {1000}, speech});
         const FoundSentences found = FindSentences(envelope, Unpadded(), 0);
-        QCOMPARE(found.sounds.size(), 2);
+        QCOMPARE(found.sounds.size(), 3);
         QCOMPARE(SpansOf(MatchSentenceCount(found, count, envelope, Unpadded()).sounds), expected);
     }
 
