@@ -118,6 +118,8 @@ class SoundPipeline {
         g_object_set(format.get(), "caps", samples.get(), nullptr);
         // Silence stays silence: no dither on the way to 16 bits.
         g_object_set(convert.get(), "dithering", 0, nullptr);
+        // An envelope of 10 ms blocks needs no fine filter: the quickest resampling.
+        g_object_set(resample.get(), "quality", 0, nullptr);
         g_object_set(split.get(), "output-buffer-duration", 1, kChunksPerSecond, nullptr);
         g_object_set(sink.get(), "sync", FALSE, "max-buffers", kQueuedChunks, "drop", FALSE,
                      nullptr);
