@@ -1,8 +1,8 @@
 #include "analysis/envelope_cache.h"
 
+#include "platform/file_fingerprint.h"
 #include "platform/utf16_text_file.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,6 @@ constexpr char kMagic[4] = {'T', 'V', 'E', 'N'};
 constexpr quint16 kVersion = 1;
 constexpr qsizetype kHeaderBytes = 16;
 constexpr qsizetype kBytesPerBlock = 2;
-constexpr qint64 kHashedEndBytes = 64 * 1024;
 
 template <typename Number> void AppendLittleEndian(QByteArray& bytes, Number value) {
     char raw[sizeof(Number)];
@@ -55,21 +54,14 @@ QString EnvelopeCache::DefaultFolder() {
 }
 
 std::optional<QString> EnvelopeCache::KeyOf(const QString& mediaPath) {
+    const std::optional<QByteArray> hash = HashOfEnds(mediaPath);
+    if (!hash) return std::nullopt;
     const QFileInfo info(mediaPath);
-    QFile file(mediaPath);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(file.read(kHashedEndBytes));
-    if (file.size() > kHashedEndBytes) {
-        if (!file.seek(std::max(kHashedEndBytes, file.size() - kHashedEndBytes)))
-            return std::nullopt;
-        hash.addData(file.readAll());
-    }
     const qint64 modified = info.lastModified().toMSecsSinceEpoch();
     return QStringLiteral("%1-%2-%3")
         .arg(info.size())
         .arg(modified)
-        .arg(QString::fromLatin1(hash.result().toHex()));
+        .arg(QString::fromLatin1(hash->toHex()));
 }
 
 QString EnvelopeCache::EntryPath(const QString& key) const {

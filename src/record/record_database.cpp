@@ -1,0 +1,35 @@
+#include "record/record_database.h"
+
+#include <QAtomicInteger>
+#include <QSqlQuery>
+#include <QVariant>
+
+QSqlDatabase OpenRecordConnection(const QString& name, const QString& path, bool readOnly,
+                                  int busyMilliseconds) {
+    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    database.setDatabaseName(path);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMilliseconds);
+    if (readOnly) options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    database.setConnectOptions(options);
+    database.open();
+    return database;
+}
+
+std::optional<qint64> FindMedium(const QSqlDatabase& database, const MediumIdentity& medium) {
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT id FROM media WHERE path = ? ORDER BY id LIMIT 1"));
+    query.addBindValue(medium.path);
+    if (query.exec() && query.next()) return query.value(0).toLongLong();
+    if (medium.hash.isEmpty()) return std::nullopt;
+    query.prepare(
+        QStringLiteral("SELECT id FROM media WHERE size = ? AND hash = ? ORDER BY id LIMIT 1"));
+    query.addBindValue(medium.sizeBytes);
+    query.addBindValue(medium.hash);
+    if (query.exec() && query.next()) return query.value(0).toLongLong();
+    return std::nullopt;
+}
+
+QString UniqueConnectionName(const char* purpose) {
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("record-%1-%2").arg(QLatin1String(purpose)).arg(++counter);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The SQLite file of the practice record, shared by its writer, its readers
+// and its export. Times are milliseconds since 1970 (UTC), range times 100 ns:
+//
+//     media    (id, path, size, hash)              hash: SHA-1 of the first and last 64 KiB
+//     attempts (id, medium_id, started, range_name, range_start, range_end, letters,
+//               misses, hints, plays, rates, seconds, finished)
+//                                                  rates: the speeds heard, space-separated
+//     misses   (id, attempt_id, at, expected, typed, word, place)
+//
+// PRAGMA user_version is the format's version, 1.
+
+#include "record/practice_record.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+inline constexpr int kRecordFormatVersion = 1;
+
+// A connection of the calling thread, named `name`, to the record at `path`;
+// a read-only one never makes the file. Remove it with QSqlDatabase::removeDatabase
+// once every copy of the handle is gone.
+QSqlDatabase OpenRecordConnection(const QString& name, const QString& path, bool readOnly,
+                                  int busyMilliseconds);
+
+// The medium's id: found by its path, or by its size and hash when its
+// folder was moved.
+std::optional<qint64> FindMedium(const QSqlDatabase& database, const MediumIdentity& medium);
+
+// A name for a connection that no other object uses.
+QString UniqueConnectionName(const char* purpose);

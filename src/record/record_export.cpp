@@ -1,0 +1,145 @@
+#include "record/record_export.h"
+
+#include "record/record_database.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace {
+
+const QStringList kHeader = {
+    QStringLiteral("record"),   QStringLiteral("attempt"),  QStringLiteral("time"),
+    QStringLiteral("medium"),   QStringLiteral("size"),     QStringLiteral("hash"),
+    QStringLiteral("range"),    QStringLiteral("start"),    QStringLiteral("end"),
+    QStringLiteral("letters"),  QStringLiteral("misses"),   QStringLiteral("hints"),
+    QStringLiteral("plays"),    QStringLiteral("rates"),    QStringLiteral("seconds"),
+    QStringLiteral("finished"), QStringLiteral("expected"), QStringLiteral("typed"),
+    QStringLiteral("word"),     QStringLiteral("place"),
+};
+constexpr qsizetype kAttemptColumns = 16;
+
+QString CsvField(const QString& field) {
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r'))
+        return field;
+    QString quoted = field;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString TimeText(const QVariant& milliseconds) {
+    return QDateTime::fromMSecsSinceEpoch(milliseconds.toLongLong(), Qt::UTC)
+        .toString(Qt::ISODateWithMs);
+}
+
+QString SecondsText(const QVariant& mediaTime) {
+    return QString::number(static_cast<double>(mediaTime.toLongLong()) / kMediaTimePerSecond, 'f',
+                           3);
+}
+
+QStringList AttemptFields(const QSqlQuery& row) {
+    return {QStringLiteral("attempt"),
+            row.value(0).toString(),
+            TimeText(row.value(1)),
+            row.value(2).toString(),
+            row.value(3).toString(),
+            QString::fromLatin1(row.value(4).toByteArray().toHex()),
+            row.value(5).toString(),
+            SecondsText(row.value(6)),
+            SecondsText(row.value(7)),
+            row.value(8).toString(),
+            row.value(9).toString(),
+            row.value(10).toString(),
+            row.value(11).toString(),
+            row.value(12).toString(),
+            QString::number(row.value(13).toDouble(), 'f', 3),
+            row.value(14).toBool() ? QStringLiteral("1") : QStringLiteral("0"),
+            {},
+            {},
+            {},
+            {}};
+}
+
+QStringList MissFields(const QSqlQuery& row) {
+    QStringList fields(kAttemptColumns);
+    fields[0] = QStringLiteral("miss");
+    fields[1] = row.value(0).toString();
+    fields[2] = TimeText(row.value(1));
+    return fields + QStringList{row.value(2).toString(), row.value(3).toString(),
+                                row.value(4).toString(), row.value(5).toString()};
+}
+
+QString Why(const QString& japanese, const QString& english) {
+    return japanese + u'\n' + english;
+}
+
+// Writes every row `sql` gives, turned into fields by `fieldsOf`.
+bool WriteRows(const QSqlDatabase& database, const QString& sql,
+               QStringList (*fieldsOf)(const QSqlQuery&), QSaveFile& file) {
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(sql)) return false;
+    while (query.next()) {
+        if (file.write(CsvRow(fieldsOf(query))) < 0) return false;
+    }
+    return query.lastError().type() == QSqlError::NoError;
+}
+
+} // namespace
+
+QByteArray CsvRow(const QStringList& fields) {
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& field : fields)
+        quoted += CsvField(field);
+    return quoted.join(u',').toUtf8() + "\r\n";
+}
+
+bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* why) {
+    if (!QFileInfo(recordPath).isFile()) {
+        *why = Why(QStringLiteral("練習の記録がありません: %1").arg(recordPath),
+                   QStringLiteral("there is no practice record at %1").arg(recordPath));
+        return false;
+    }
+    const QString name = UniqueConnectionName("export");
+    bool read = false;
+    bool written = false;
+    QSaveFile file(csvPath);
+    {
+        const QSqlDatabase database = OpenRecordConnection(name, recordPath, true, 5000);
+        if (database.isOpen() && file.open(QIODevice::WriteOnly)) {
+            written = file.write(CsvRow(kHeader)) >= 0;
+            read =
+                WriteRows(database,
+                          QStringLiteral(
+                              "SELECT a.id, started, path, size, hash, range_name, range_start,"
+                              " range_end, letters, misses, hints, plays, rates, seconds, finished"
+                              " FROM attempts a JOIN media m ON m.id = a.medium_id ORDER BY a.id"),
+                          AttemptFields, file) &&
+                WriteRows(database,
+                          QStringLiteral("SELECT attempt_id, at, expected, typed, word, place"
+                                         " FROM misses ORDER BY id"),
+                          MissFields, file);
+            written = written && read && file.commit();
+        } else {
+            read = database.isOpen();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!read) {
+        *why = Why(QStringLiteral("練習の記録を読めません: %1").arg(recordPath),
+                   QStringLiteral("cannot read the practice record %1").arg(recordPath));
+        return false;
+    }
+    if (!written) {
+        *why = Why(QStringLiteral("書き出せません: %1 (%2)").arg(csvPath, file.errorString()),
+                   QStringLiteral("cannot write %1 (%2)").arg(csvPath, file.errorString()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,265 @@
+#include "record/record_store.h"
+
+#include "record/record_database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Opening waits little for a lock: it runs before the window shows. The
+// writer may wait longer, off the key path.
+constexpr int kOpeningBusyMilliseconds = 1000;
+constexpr int kWritingBusyMilliseconds = 10000;
+
+enum class Readiness { Ready, NotARecord, CannotWrite };
+
+// SQLite's primary result codes that say the file itself is no record we can use.
+bool SaysTheFileIsUnusable(const QSqlError& error) {
+    constexpr int kBusy = 5, kLocked = 6, kCorrupt = 11, kCantOpen = 14, kNotADatabase = 26;
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == kBusy || code == kLocked || code == kCorrupt || code == kCantOpen ||
+           code == kNotADatabase;
+}
+
+Readiness ReadinessOf(const QSqlError& error) {
+    return SaysTheFileIsUnusable(error) ? Readiness::NotARecord : Readiness::CannotWrite;
+}
+
+const char* const kSchema[] = {
+    "CREATE TABLE media (id INTEGER PRIMARY KEY, path TEXT NOT NULL, size INTEGER NOT NULL,"
+    " hash BLOB NOT NULL)",
+    "CREATE INDEX media_by_path ON media (path)",
+    "CREATE INDEX media_by_size_hash ON media (size, hash)",
+    "CREATE TABLE attempts (id INTEGER PRIMARY KEY,"
+    " medium_id INTEGER NOT NULL REFERENCES media (id), started INTEGER NOT NULL,"
+    " range_name TEXT NOT NULL, range_start INTEGER NOT NULL, range_end INTEGER NOT NULL,"
+    " letters INTEGER NOT NULL, misses INTEGER NOT NULL, hints INTEGER NOT NULL,"
+    " plays INTEGER NOT NULL, rates TEXT NOT NULL, seconds REAL NOT NULL,"
+    " finished INTEGER NOT NULL)",
+    "CREATE INDEX attempts_by_medium ON attempts (medium_id, id)",
+    "CREATE TABLE misses (id INTEGER PRIMARY KEY,"
+    " attempt_id INTEGER NOT NULL REFERENCES attempts (id), at INTEGER NOT NULL,"
+    " expected TEXT NOT NULL, typed TEXT NOT NULL, word TEXT NOT NULL, place INTEGER NOT NULL)",
+    "CREATE INDEX misses_by_attempt ON misses (attempt_id)",
+};
+
+Readiness MakeSchema(QSqlDatabase& database) {
+    QSqlQuery query(database);
+    if (!database.transaction()) return ReadinessOf(database.lastError());
+    for (const char* statement : kSchema) {
+        if (!query.exec(QString::fromLatin1(statement))) {
+            const QSqlError error = query.lastError();
+            database.rollback();
+            return ReadinessOf(error);
+        }
+    }
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kRecordFormatVersion)) ||
+        !database.commit()) {
+        const QSqlError error =
+            query.lastError().isValid() ? query.lastError() : database.lastError();
+        database.rollback();
+        return ReadinessOf(error);
+    }
+    return Readiness::Ready;
+}
+
+// A record of ours as it is, or an empty file given our tables.
+Readiness Prepare(const QString& path) {
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) return Readiness::NotARecord;
+    const QString name = UniqueConnectionName("opening");
+    Readiness readiness = Readiness::CannotWrite;
+    {
+        QSqlDatabase database = OpenRecordConnection(name, path, false, kOpeningBusyMilliseconds);
+        QSqlQuery query(database);
+        if (!database.isOpen()) {
+            readiness = ReadinessOf(database.lastError());
+        } else if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+            readiness = ReadinessOf(query.lastError());
+        } else if (query.value(0).toInt() == kRecordFormatVersion) {
+            readiness = Readiness::Ready;
+        } else if (query.value(0).toInt() != 0 ||
+                   !query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
+                   !query.next() || query.value(0).toInt() != 0) {
+            // Another program's database, or a later format of ours.
+            readiness = Readiness::NotARecord;
+        } else {
+            readiness = MakeSchema(database);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return readiness;
+}
+
+QString FreeSetAsidePath(const QString& path) {
+    QString aside = path + QStringLiteral(".bad");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = path + QStringLiteral(".bad.%1").arg(n);
+    return aside;
+}
+
+// Qt binds a null string as SQL NULL; an empty text is a value of its own.
+QVariant Text(const QString& text) {
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
+QVariant Bytes(const QByteArray& bytes) {
+    return bytes.isNull() ? QVariant(QByteArray("")) : QVariant(bytes);
+}
+
+QString RatesText(const QList<double>& rates) {
+    QStringList texts;
+    for (double rate : rates)
+        texts += QString::number(rate);
+    return texts.join(u' ');
+}
+
+std::optional<qint64> MediumIdForWriting(const QSqlDatabase& database,
+                                         const MediumIdentity& medium) {
+    QSqlQuery query(database);
+    if (const std::optional<qint64> id = FindMedium(database, medium)) {
+        // Keeps the path, size and hash of where the medium is now.
+        query.prepare(QStringLiteral("UPDATE media SET path = ?, size = ?, hash = ? WHERE id = ?"
+                                     " AND (path != ? OR size != ? OR hash != ?) AND ? != x''"));
+        for (const QVariant& value :
+             {Text(medium.path), QVariant(medium.sizeBytes), Bytes(medium.hash), QVariant(*id),
+              Text(medium.path), QVariant(medium.sizeBytes), Bytes(medium.hash),
+              Bytes(medium.hash)})
+            query.addBindValue(value);
+        if (!query.exec()) return std::nullopt;
+        return id;
+    }
+    query.prepare(QStringLiteral("INSERT INTO media (path, size, hash) VALUES (?, ?, ?)"));
+    query.addBindValue(Text(medium.path));
+    query.addBindValue(medium.sizeBytes);
+    query.addBindValue(Bytes(medium.hash));
+    if (!query.exec()) return std::nullopt;
+    return query.lastInsertId().toLongLong();
+}
+
+// What went wrong; nothing when the attempt and its misses were written.
+std::optional<QSqlError> WriteAttempt(const QSqlDatabase& database, const Attempt& attempt,
+                                      const QList<Miss>& misses) {
+    const std::optional<qint64> mediumId = MediumIdForWriting(database, attempt.medium);
+    if (!mediumId) return database.lastError();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral(
+        "INSERT INTO attempts (medium_id, started, range_name, range_start, range_end, letters,"
+        " misses, hints, plays, rates, seconds, finished) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)"));
+    for (const QVariant& value :
+         {QVariant(*mediumId), QVariant(attempt.started.toMSecsSinceEpoch()),
+          Text(attempt.rangeName), QVariant(attempt.rangeStart), QVariant(attempt.rangeEnd),
+          QVariant(attempt.letters), QVariant(attempt.misses), QVariant(attempt.hints),
+          QVariant(attempt.plays), Text(RatesText(attempt.rates)), QVariant(attempt.seconds),
+          QVariant(attempt.finished)})
+        query.addBindValue(value);
+    if (!query.exec()) return query.lastError();
+    const qint64 attemptId = query.lastInsertId().toLongLong();
+    query.prepare(QStringLiteral("INSERT INTO misses (attempt_id, at, expected, typed, word, place)"
+                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+    for (const Miss& miss : misses) {
+        for (const QVariant& value :
+             {QVariant(attemptId), QVariant(miss.at.toMSecsSinceEpoch()),
+              QVariant(QString(QChar(miss.expected))), QVariant(QString(QChar(miss.typed))),
+              Text(miss.word), QVariant(miss.place)})
+            query.addBindValue(value);
+        if (!query.exec()) return query.lastError();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RecordStore::RecordStore(QString filePath, QObject* parent)
+    : QObject(parent), m_filePath(std::move(filePath)) {}
+
+RecordStore::~RecordStore() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_writer.joinable()) m_writer.join();
+}
+
+RecordStore::Opening RecordStore::Open() {
+    const bool existed = QFileInfo::exists(m_filePath) || QFileInfo(m_filePath).isSymLink();
+    Opening opening = Opening::Opened;
+    Readiness readiness = Prepare(m_filePath);
+    if (readiness == Readiness::NotARecord) {
+        const QString aside = FreeSetAsidePath(m_filePath);
+        if (QFile::rename(m_filePath, aside)) {
+            m_setAsidePath = aside;
+            // A journal left beside the unusable file would be played into the fresh one.
+            QFile::rename(m_filePath + QStringLiteral("-journal"),
+                          aside + QStringLiteral("-journal"));
+            opening = Opening::BegunAfresh;
+            readiness = Prepare(m_filePath);
+        }
+    }
+    if (readiness != Readiness::Ready) {
+        // An empty file that we made on a full disk is no record.
+        if ((!existed || opening == Opening::BegunAfresh) && QFileInfo(m_filePath).isFile() &&
+            QFileInfo(m_filePath).size() == 0)
+            QFile::remove(m_filePath);
+        return Opening::Unavailable;
+    }
+    m_available = true;
+    m_writer = std::thread([this] { RunWriter(); });
+    return opening;
+}
+
+void RecordStore::Add(Attempt attempt, QList<Miss> misses) {
+    if (!m_available) return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.append({std::move(attempt), std::move(misses)});
+    }
+    m_changed.notify_all();
+}
+
+bool RecordStore::WaitUntilWritten(int milliseconds) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [this] { return m_queue.isEmpty() && !m_writing; });
+}
+
+void RecordStore::RunWriter() {
+    const QString name = UniqueConnectionName("writer");
+    {
+        QSqlDatabase database =
+            OpenRecordConnection(name, m_filePath, false, kWritingBusyMilliseconds);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.isEmpty(); });
+            if (m_queue.isEmpty()) break;
+            const QList<Entry> batch = std::exchange(m_queue, {});
+            m_writing = true;
+            lock.unlock();
+            std::optional<QSqlError> error;
+            if (!database.isOpen() || !database.transaction()) error = database.lastError();
+            for (qsizetype i = 0; !error && i < batch.size(); ++i)
+                error = WriteAttempt(database, batch.at(i).attempt, batch.at(i).misses);
+            if (!error && !database.commit()) error = database.lastError();
+            if (error) {
+                database.rollback();
+                ReportFailure(error->text());
+            }
+            lock.lock();
+            m_writing = false;
+            m_changed.notify_all();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void RecordStore::ReportFailure(const QString& why) {
+    if (m_failureReported.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this, [this, why] { emit WritingFailed(why); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The practice record's file, record.sqlite in the data folder, and the
+// writer that fills it. Add() only queues: a thread of its own, with its own
+// connection, writes whatever is queued in one transaction, so a keystroke
+// never waits for the disk.
+//
+//     UI thread: Add ──> queue ──> writer thread: BEGIN; media, attempts, misses; COMMIT
+//
+// Open() runs on the calling thread before the writer starts. A file that is
+// not a record (garbage, another database, a folder or a FIFO in its place)
+// or that another process keeps locked is kept aside as it is, as
+// "record.sqlite.bad" (".bad.2", ... when that is taken), and a fresh one is
+// begun. A full disk leaves a good record where it is. The record never stops
+// practice: when it cannot be written, what is added is dropped.
+//
+// The pane reads through a RecordReader of its own on the user-interface
+// thread; SQLite lets it read while the writer writes.
+
+#include "record/practice_record.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// record.sqlite in the data folder `dataFolder`.
+inline QString RecordFileIn(const QString& dataFolder) {
+    return dataFolder + QStringLiteral("/record.sqlite");
+}
+
+class RecordStore : public QObject {
+    Q_OBJECT
+  public:
+    enum class Opening {
+        Opened,
+        // The file there could not be used; it was kept aside and a fresh one begun.
+        BegunAfresh,
+        // Neither the file there nor a fresh one can be used: nothing is recorded.
+        Unavailable,
+    };
+
+    explicit RecordStore(QString filePath, QObject* parent = nullptr);
+    // Writes what is still queued, then stops the writer.
+    ~RecordStore() override;
+
+    Opening Open();
+    // Where the unusable file went, after BegunAfresh.
+    const QString& SetAsidePath() const { return m_setAsidePath; }
+    const QString& FilePath() const { return m_filePath; }
+
+    // Queues one attempt and its misses; returns at once.
+    void Add(Attempt attempt, QList<Miss> misses);
+    // Waits up to `milliseconds` until everything added has been written or
+    // dropped; false when the time ran out.
+    bool WaitUntilWritten(int milliseconds);
+
+  signals:
+    // Emitted once, on the thread the store lives on, the first time an
+    // attempt could not be written (a full disk, say); later ones are dropped
+    // in silence.
+    void WritingFailed(const QString& why);
+
+  private:
+    struct Entry {
+        Attempt attempt;
+        QList<Miss> misses;
+    };
+
+    void RunWriter();
+    void ReportFailure(const QString& why);
+
+    QString m_filePath;
+    QString m_setAsidePath;
+    std::thread m_writer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QList<Entry> m_queue;
+    bool m_writing = false;
+    bool m_stopping = false;
+    bool m_available = false;
+    std::atomic<bool> m_failureReported = false;
+};

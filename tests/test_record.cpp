@@ -1,0 +1,526 @@
+#include "record/practice_record.h"
+#include "record/record_export.h"
+#include "record/record_reader.h"
+#include "record/record_store.h"
+#include "record/record_summary.h"
+#include "small_file_system.h"
+#include "test_world.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 3, 2), QTime(9, 0));
+
+struct Recorded {
+    Attempt attempt;
+    QList<Miss> misses;
+};
+
+// A recorder whose clock moves only when told, and what it handed over.
+struct RecorderFixture {
+    QDateTime now = kMorning;
+    QList<Recorded> recorded;
+    AttemptRecorder recorder{[this](Attempt attempt, QList<Miss> misses) {
+                                 recorded.append({std::move(attempt), std::move(misses)});
+                             },
+                             [this] { return now; }};
+
+    // Steps separated by spaces: B begin "s1", b begin "s2", L letter, M miss,
+    // H hint, P<rate> play, T<seconds> time passes, F end finished, X end left.
+    void Run(const QString& script) {
+        const MediumIdentity medium{QStringLiteral("/m/a.mp3"), 10, QByteArray("h")};
+        for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
+            const QString value = step.mid(1);
+            switch (step.at(0).unicode()) {
+            case 'B':
+                recorder.Begin(medium, QStringLiteral("s1"), 10, 20);
+                break;
+            case 'b':
+                recorder.Begin(medium, QStringLiteral("s2"), 30, 40);
+                break;
+            case 'L':
+                recorder.Letter();
+                break;
+            case 'M':
+                recorder.Miss(u'a', u's', QStringLiteral("cat"), 1);
+                break;
+            case 'H':
+                recorder.Hint();
+                break;
+            case 'P':
+                recorder.Played(value.toDouble());
+                break;
+            case 'T':
+                now = now.addSecs(value.toInt());
+                break;
+            case 'F':
+                recorder.End(true);
+                break;
+            case 'X':
+                recorder.End(false);
+                break;
+            default:
+                QFAIL(qPrintable(step));
+            }
+        }
+    }
+};
+
+Attempt SentenceAttempt(const QString& name, int letters, int misses, int hints, bool finished,
+                        QDateTime started = kMorning) {
+    Attempt attempt;
+    attempt.started = started;
+    attempt.rangeName = name;
+    attempt.rangeStart = name.size();
+    attempt.rangeEnd = name.size() + 10;
+    attempt.letters = letters;
+    attempt.misses = misses;
+    attempt.hints = hints;
+    attempt.finished = finished;
+    return attempt;
+}
+
+QString CsvText(const QString& path) {
+    return QString::fromUtf8(ReadBytes(path));
+}
+
+} // namespace
+
+class TestRecord : public QObject {
+    Q_OBJECT
+  private slots:
+    void recorderKeepsOneAttemptPerSentence_data() {
+        QTest::addColumn<QString>("script");
+        // Of the last attempt handed over: name, letters, misses, hints, the
+        // rates heard, seconds, finished; and how many were handed over.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("letters");
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<int>("hints");
+        QTest::addColumn<QList<double>>("rates");
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<bool>("firstFinished");
+
+        QTest::newRow("a finished sentence")
+            << "B L T3 L L T2 F"
+            << "s1" << 3 << 0 << 0 << QList<double>{} << 5.0 << true << 1 << true;
+        QTest::newRow("a left sentence")
+            << "B L T4 X"
+            << "s1" << 1 << 0 << 0 << QList<double>{} << 4.0 << false << 1 << false;
+        QTest::newRow("misses and hints")
+            << "B M L M H L H F"
+            << "s1" << 2 << 2 << 2 << QList<double>{} << 0.0 << true << 1 << true;
+        QTest::newRow("plays before the first key and during it")
+            << "P1 P0.5 B L P0.75 F"
+            << "s1" << 1 << 0 << 0 << QList<double>{1, 0.5, 0.75} << 0.0 << true << 1 << true;
+        QTest::newRow("a second sentence leaves the first")
+            << "B L b T2 L F"
+            << "s2" << 1 << 0 << 0 << QList<double>{} << 2.0 << true << 2 << false;
+        QTest::newRow("plays of a finished attempt stay with it")
+            << "B P1 F b L F"
+            << "s2" << 1 << 0 << 0 << QList<double>{} << 0.0 << true << 2 << true;
+        QTest::newRow("keys before the first and after the end are not recorded")
+            << "L M H X B L F L M X"
+            << "s1" << 1 << 0 << 0 << QList<double>{} << 0.0 << true << 1 << true;
+    }
+    void recorderKeepsOneAttemptPerSentence() {
+        QFETCH(QString, script);
+        QFETCH(QString, name);
+        QFETCH(int, letters);
+        QFETCH(int, misses);
+        QFETCH(int, hints);
+        QFETCH(QList<double>, rates);
+        QFETCH(double, seconds);
+        QFETCH(bool, finished);
+        QFETCH(int, attempts);
+        QFETCH(bool, firstFinished);
+        RecorderFixture fixture;
+        fixture.Run(script);
+        QCOMPARE(fixture.recorded.size(), attempts);
+        QVERIFY(!fixture.recorder.IsUnderWay());
+        const Attempt& attempt = fixture.recorded.last().attempt;
+        QCOMPARE(attempt.rangeName, name);
+        QCOMPARE(attempt.letters, letters);
+        QCOMPARE(attempt.misses, misses);
+        QCOMPARE(fixture.recorded.last().misses.size(), misses);
+        QCOMPARE(attempt.hints, hints);
+        QCOMPARE(attempt.rates, rates);
+        QCOMPARE(attempt.plays, rates.size());
+        QCOMPARE(attempt.seconds, seconds);
+        QCOMPARE(attempt.finished, finished);
+        QCOMPARE(fixture.recorded.first().attempt.finished, firstFinished);
+    }
+
+    void aMissKeepsWhatWasTypedWhereAndWhen() {
+        RecorderFixture fixture;
+        fixture.Run("B T1");
+        fixture.recorder.Miss(u'é', u'e', QStringLiteral("café"), 3);
+        fixture.Run("T2 X");
+        QCOMPARE(fixture.recorded.size(), 1);
+        const Attempt& attempt = fixture.recorded.first().attempt;
+        QCOMPARE(attempt.started, kMorning);
+        QCOMPARE(attempt.medium.path, QStringLiteral("/m/a.mp3"));
+        QCOMPARE(attempt.rangeStart, 10);
+        QCOMPARE(attempt.rangeEnd, 20);
+        QCOMPARE(fixture.recorded.first().misses,
+                 (QList<Miss>{Miss{kMorning.addSecs(1), u'é', u'e', QStringLiteral("café"), 3}}));
+    }
+
+    void sentencesAreMasteredByTheirLastTwoFinishes_data() {
+        QTest::addColumn<QList<Attempt>>("attempts");
+        QTest::addColumn<bool>("mastered");
+
+        QTest::newRow("two clean finishes") << QList<Attempt>{SentenceAttempt("s", 50, 1, 1, true),
+                                                              SentenceAttempt("s", 20, 0, 0, true)}
+                                            << true;
+        QTest::newRow("one clean finish")
+            << QList<Attempt>{SentenceAttempt("s", 50, 0, 0, true)} << false;
+        QTest::newRow("two misses in 99 letters")
+            << QList<Attempt>{SentenceAttempt("s", 99, 2, 0, true),
+                              SentenceAttempt("s", 50, 0, 0, true)}
+            << false;
+        QTest::newRow("two hints") << QList<Attempt>{SentenceAttempt("s", 50, 0, 2, true),
+                                                     SentenceAttempt("s", 50, 0, 0, true)}
+                                   << false;
+        QTest::newRow("a left attempt between does not count")
+            << QList<Attempt>{SentenceAttempt("s", 50, 0, 0, true),
+                              SentenceAttempt("s", 3, 3, 3, false),
+                              SentenceAttempt("s", 50, 0, 0, true)}
+            << true;
+        QTest::newRow("a clean left attempt is no finish")
+            << QList<Attempt>{SentenceAttempt("s", 50, 0, 0, true),
+                              SentenceAttempt("s", 50, 0, 0, false)}
+            << false;
+        QTest::newRow("weak again after two clean")
+            << QList<Attempt>{SentenceAttempt("s", 50, 0, 0, true),
+                              SentenceAttempt("s", 50, 0, 0, true),
+                              SentenceAttempt("s", 50, 5, 0, true)}
+            << false;
+    }
+    void sentencesAreMasteredByTheirLastTwoFinishes() {
+        QFETCH(QList<Attempt>, attempts);
+        QFETCH(bool, mastered);
+        const QList<SentenceStanding> standings = StandingsOf(attempts);
+        QCOMPARE(standings.size(), 1);
+        QCOMPARE(standings.first().mastered, mastered);
+        QCOMPARE(NotMastered(standings).size(), mastered ? 0 : 1);
+    }
+
+    // Last and best accuracy, the trend of the last attempt, weakest first.
+    void standingsPutTheWeakestFirst() {
+        const QList<SentenceStanding> standings = StandingsOf({
+            SentenceAttempt("good", 9, 1, 0, true),   // 0.9
+            SentenceAttempt("weak", 8, 2, 0, true),   // 0.8
+            SentenceAttempt("good", 10, 0, 0, true),  // 1.0, better
+            SentenceAttempt("weak", 1, 3, 0, false),  // 0.25, worse
+            SentenceAttempt("steady", 3, 1, 0, true), // 0.75
+            SentenceAttempt("steady", 3, 1, 0, true), // 0.75, same
+        });
+        QCOMPARE(standings.size(), 3);
+        QCOMPARE(standings.at(0).rangeName, QStringLiteral("weak"));
+        QCOMPARE(standings.at(0).lastAccuracy, 0.25);
+        QCOMPARE(standings.at(0).bestAccuracy, 0.8);
+        QCOMPARE(standings.at(0).trend, Trend::Worse);
+        QCOMPARE(standings.at(1).rangeName, QStringLiteral("steady"));
+        QCOMPARE(standings.at(1).trend, Trend::Same);
+        QCOMPARE(standings.at(2).rangeName, QStringLiteral("good"));
+        QCOMPARE(standings.at(2).trend, Trend::Better);
+        QCOMPARE(standings.at(2).attempts, 2);
+        QCOMPARE(StandingsOf({SentenceAttempt("once", 1, 0, 0, true)}).first().trend, Trend::None);
+    }
+
+    void daysAddUpTheirAttempts() {
+        const QDate today = kMorning.date();
+        const QList<DayTotals> days =
+            DailyTotals({SentenceAttempt("a", 90, 10, 2, true, kMorning),
+                         SentenceAttempt("b", 110, 0, 0, false, kMorning.addSecs(3600)),
+                         SentenceAttempt("c", 10, 0, 5, true, kMorning.addDays(-2)),
+                         SentenceAttempt("too old", 10, 0, 0, true, kMorning.addDays(-30)),
+                         SentenceAttempt("tomorrow", 10, 0, 0, true, kMorning.addDays(1))},
+                        today);
+        QCOMPARE(days.size(), 30);
+        QCOMPARE(days.first().day, today.addDays(-29));
+        QCOMPARE(days.last(), (DayTotals{today, 200, 200.0 / 210.0, 1.0}));
+        QCOMPARE(days.at(27), (DayTotals{today.addDays(-2), 10, 1.0, 50.0}));
+        QCOMPARE(days.at(28), (DayTotals{today.addDays(-1), 0, 1.0, 0.0}));
+        int letters = 0;
+        for (const DayTotals& day : days)
+            letters += day.letters;
+        QCOMPARE(letters, 210);
+    }
+
+    // What is added comes back from the file, in order, with its misses
+    // counted by word and by confusion; a second store finds it again.
+    void theStoreKeepsAttemptsInTheFile() {
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        const MediumIdentity medium{QStringLiteral("/media/a.mp3"), 1234, QByteArray(20, 'x')};
+        const MediumIdentity other{QStringLiteral("/media/b.mp3"), 99, QByteArray(20, 'y')};
+        Attempt first = SentenceAttempt("s1", 10, 3, 1, true, kMorning);
+        first.medium = medium;
+        first.plays = 2;
+        first.rates = {1.0, 0.5};
+        first.seconds = 12.5;
+        Attempt second = SentenceAttempt("", 4, 1, 0, false, kMorning.addSecs(60));
+        second.medium = medium;
+        Attempt elsewhere = SentenceAttempt("s1", 1, 1, 0, true);
+        elsewhere.medium = other;
+        const auto miss = [](char16_t expected, char16_t typed, const char* word) {
+            return Miss{kMorning, expected, typed, QString::fromUtf8(word), 2};
+        };
+        {
+            RecordStore store(path);
+            QSignalSpy failed(&store, &RecordStore::WritingFailed);
+            QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+            store.Add(first,
+                      {miss(u'a', u's', "cat"), miss(u'a', u's', "hat"), miss(u'ä', u'a', "cat")});
+            store.Add(second, {miss(u'a', u's', "cat")});
+            store.Add(elsewhere, {miss(u'q', u'w', "quiet")});
+            QVERIFY(store.WaitUntilWritten(10000));
+            QCoreApplication::processEvents();
+            QVERIFY2(failed.isEmpty(),
+                     failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+        }
+        RecordStore again(path);
+        QCOMPARE(again.Open(), RecordStore::Opening::Opened);
+        const RecordReader reader(path);
+        QVERIFY(reader.IsOpen());
+        QCOMPARE(reader.AttemptsOf(medium), (QList<Attempt>{first, second}));
+        QCOMPARE(reader.MostMissedWords(medium),
+                 (QList<WordMisses>{{QStringLiteral("cat"), 3}, {QStringLiteral("hat"), 1}}));
+        QCOMPARE(reader.MostMissedWords(medium, 1).size(), 1);
+        QCOMPARE(reader.MostFrequentConfusions(medium),
+                 (QList<Confusion>{{u'a', u's', 3}, {u'ä', u'a', 1}}));
+        QVERIFY(
+            reader.AttemptsOf({QStringLiteral("/media/c.mp3"), 99, QByteArray(20, 'z')}).isEmpty());
+    }
+
+    // A medium whose folder was moved keeps its history, and the record
+    // follows it to its new path.
+    void aMovedMediumKeepsItsHistory() {
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        QDir().mkpath(world.Path(QStringLiteral("old")));
+        QDir().mkpath(world.Path(QStringLiteral("new")));
+        const QString oldPath = world.Path(QStringLiteral("old/a.wav"));
+        const QString newPath = world.Path(QStringLiteral("new/a.wav"));
+        QByteArray bytes(200 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        WriteBytes(oldPath, bytes);
+        WriteBytes(world.Path(QStringLiteral("old/b.wav")), bytes.left(bytes.size() - 1) + 'z');
+        const MediumIdentity before = IdentityOf(oldPath);
+        QCOMPARE(before.sizeBytes, bytes.size());
+        QCOMPARE(before.hash.size(), 20);
+        QVERIFY(before.hash != IdentityOf(world.Path(QStringLiteral("old/b.wav"))).hash);
+        QVERIFY(QFile::rename(oldPath, newPath));
+        const MediumIdentity after = IdentityOf(newPath);
+        QCOMPARE(after.hash, before.hash);
+
+        RecordStore store(path);
+        QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+        Attempt attempt = SentenceAttempt("s1", 5, 0, 0, true);
+        attempt.medium = before;
+        store.Add(attempt, {});
+        QVERIFY(store.WaitUntilWritten(10000));
+        const RecordReader reader(path);
+        QCOMPARE(reader.AttemptsOf(after).size(), 1);
+        QVERIFY(reader.AttemptsOf(IdentityOf(world.Path(QStringLiteral("old/b.wav")))).isEmpty());
+
+        attempt.medium = after;
+        store.Add(attempt, {});
+        QVERIFY(store.WaitUntilWritten(10000));
+        QCOMPARE(reader.AttemptsOf(after).size(), 2);
+        // Found by its new path now, whatever it holds.
+        QCOMPARE(reader.AttemptsOf({newPath, 0, {}}).size(), 2);
+        QVERIFY(reader.AttemptsOf({oldPath, 0, {}}).isEmpty());
+    }
+
+    // A file that is no record is kept aside as it was and a fresh record
+    // begun, which then records.
+    void anUnusableFileIsKeptAside_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("garbage bytes") << "garbage";
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("a FIFO in its place") << "fifo";
+        QTest::newRow("locked by another process") << "locked";
+    }
+    void anUnusableFileIsKeptAside() {
+        QFETCH(QString, kind);
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        const QByteArray garbage = QByteArray("this is not SQLite at all ").repeated(100);
+        const QString lockName = QStringLiteral("locker");
+        const auto makeDatabase = [&](const char* statement) {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+            database.setDatabaseName(path);
+            QVERIFY(database.open());
+            QVERIFY(QSqlQuery(database).exec(QString::fromLatin1(statement)));
+        };
+        if (kind == "garbage") WriteBytes(path, garbage);
+        if (kind == "folder") QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        if (kind == "fifo") QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "foreign") makeDatabase("CREATE TABLE songs (title TEXT)");
+        if (kind == "locked") {
+            makeDatabase("CREATE TABLE t (x)");
+            QVERIFY(QSqlQuery(QSqlDatabase::database(lockName))
+                        .exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QVERIFY(QSqlQuery(QSqlDatabase::database(lockName))
+                        .exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+        }
+        if (kind == "foreign") QSqlDatabase::removeDatabase(lockName);
+        WriteBytes(path + QStringLiteral(".bad"), "an older one");
+
+        {
+            RecordStore store(path);
+            QCOMPARE(store.Open(), RecordStore::Opening::BegunAfresh);
+            QCOMPARE(store.SetAsidePath(), path + QStringLiteral(".bad.2"));
+            QCOMPARE(ReadBytes(path + QStringLiteral(".bad")), QByteArray("an older one"));
+            const QFileInfo aside(store.SetAsidePath());
+            if (kind == "garbage") QCOMPARE(ReadBytes(aside.filePath()), garbage);
+            if (kind == "folder")
+                QVERIFY(QFileInfo(aside.filePath() + QStringLiteral("/inside")).isDir());
+            struct stat status {};
+            if (kind == "fifo") {
+                QCOMPARE(stat(QFile::encodeName(aside.filePath()).constData(), &status), 0);
+                QVERIFY(S_ISFIFO(status.st_mode));
+            }
+            Attempt attempt = SentenceAttempt("s1", 5, 0, 0, true);
+            attempt.medium = {QStringLiteral("/a.mp3"), 1, QByteArray(20, 'a')};
+            store.Add(attempt, {});
+            QVERIFY(store.WaitUntilWritten(10000));
+            QCOMPARE(RecordReader(path).AttemptsOf(attempt.medium).size(), 1);
+        }
+        if (kind == "locked") QSqlDatabase::removeDatabase(lockName);
+    }
+
+    // A full disk: no fresh record can be begun, and a good record is never
+    // kept aside for it; what cannot be written is dropped with one word.
+    void aFullDiskStopsTheRecordNotPractice() {
+        TestWorld world;
+        SmallFileSystem disk(world.Path(QStringLiteral("disk")));
+        if (!disk.IsMounted())
+            QSKIP(qPrintable(QStringLiteral("no small file system: ") + disk.WhyNot()));
+        const QString path = RecordFileIn(disk.Path());
+        Attempt attempt = SentenceAttempt("s1", 5, 1, 0, true);
+        attempt.medium = {QStringLiteral("/a.mp3"), 1, QByteArray(20, 'a')};
+        const QList<Miss> misses{{kMorning, u'a', u'b', QStringLiteral("word"), 0}};
+
+        disk.Fill();
+        {
+            RecordStore store(path);
+            QCOMPARE(store.Open(), RecordStore::Opening::Unavailable);
+            store.Add(attempt, misses);
+            QVERIFY(store.WaitUntilWritten(10000));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+        disk.FreeSpace();
+
+        RecordStore store(path);
+        QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+        store.Add(attempt, misses);
+        QVERIFY(store.WaitUntilWritten(10000));
+        QSignalSpy failed(&store, &RecordStore::WritingFailed);
+        disk.Fill();
+        // Enough that the file must grow.
+        for (int i = 0; i < 50; ++i)
+            store.Add(attempt, QList<Miss>(100, misses.first()));
+        QVERIFY(store.WaitUntilWritten(10000));
+        QTRY_COMPARE(failed.size(), 1);
+        for (int i = 0; i < 50; ++i)
+            store.Add(attempt, QList<Miss>(100, misses.first()));
+        QVERIFY(store.WaitUntilWritten(10000));
+        QTest::qWait(50);
+        QCOMPARE(failed.size(), 1);
+        disk.FreeSpace();
+
+        RecordStore reopened(path);
+        QCOMPARE(reopened.Open(), RecordStore::Opening::Opened);
+        QCOMPARE(RecordReader(path).AttemptsOf(attempt.medium).size(), 1);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
+    }
+
+    // Attempts then misses, one header row, fields quoted as RFC 4180 says.
+    void theExportWritesAttemptsThenMisses() {
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        const QString csv = world.Path(QStringLiteral("record.csv"));
+        Attempt attempt = SentenceAttempt(QStringLiteral("Line 1, \"hello\""), 12, 2, 1, true,
+                                          QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
+        attempt.rangeStart = 15'000'000;
+        attempt.rangeEnd = 32'500'000;
+        attempt.medium = {QStringLiteral("/media/日本語.mp3"), 1234, QByteArray::fromHex("00ff10")};
+        attempt.plays = 2;
+        attempt.rates = {1.0, 0.75};
+        attempt.seconds = 7.25;
+        const QDateTime at = attempt.started.addSecs(2);
+        {
+            RecordStore store(path);
+            QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+            store.Add(attempt, {{at, u'ö', u'o', QStringLiteral("schön"), 3},
+                                {at, u',', u'.', QStringLiteral("two\nlines"), 9}});
+            QVERIFY(store.WaitUntilWritten(10000));
+        }
+        QString why;
+        QVERIFY2(ExportRecord(path, csv, &why), qPrintable(why));
+        QCOMPARE(CsvText(csv),
+                 QStringLiteral(
+                     "record,attempt,time,medium,size,hash,range,start,end,letters,misses,hints,"
+                     "plays,rates,seconds,finished,expected,typed,word,place\r\n"
+                     "attempt,1,2026-03-02T09:00:00.000Z,/media/日本語.mp3,1234,00ff10,"
+                     "\"Line 1, \"\"hello\"\"\",1.500,3.250,12,2,1,2,1 0.75,7.250,1,,,,\r\n"
+                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,ö,o,schön,3\r\n"
+                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,\",\",.,\"two\nlines\",9\r\n"));
+    }
+
+    void theExportFailsWithAReason_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reasonNames");
+        QTest::newRow("no record") << "missing.sqlite"
+                                   << "out.csv"
+                                   << "no practice record";
+        QTest::newRow("a folder as the record") << "folder"
+                                                << "out.csv"
+                                                << "no practice record";
+        QTest::newRow("a record that is no database") << "garbage.sqlite"
+                                                      << "out.csv"
+                                                      << "cannot read the practice record";
+        QTest::newRow("a folder as the target") << "record.sqlite"
+                                                << "folder"
+                                                << "cannot write";
+        QTest::newRow("a target through a file") << "record.sqlite"
+                                                 << "garbage.sqlite/out.csv"
+                                                 << "cannot write";
+    }
+    void theExportFailsWithAReason() {
+        QFETCH(QString, record);
+        QFETCH(QString, target);
+        QFETCH(QString, reasonNames);
+        TestWorld world;
+        QDir().mkpath(world.Path(QStringLiteral("folder")));
+        WriteBytes(world.Path(QStringLiteral("garbage.sqlite")), QByteArray(4096, 'g'));
+        {
+            RecordStore store(world.Path(QStringLiteral("record.sqlite")));
+            QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+        }
+        QString why;
+        QVERIFY(!ExportRecord(world.Path(record), world.Path(target), &why));
+        QVERIFY2(why.contains(reasonNames), qPrintable(why));
+        QCOMPARE(why.count(u'\n'), 1);
+        QVERIFY(!QFileInfo::exists(world.Path(QStringLiteral("out.csv"))));
+        QCOMPARE(ReadBytes(world.Path(QStringLiteral("garbage.sqlite"))), QByteArray(4096, 'g'));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecord)
+#include "test_record.moc"
