@@ -1,8 +1,12 @@
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/data_folder.h"
 #include "platform/widget_message_box.h"
+#include "record/record_export.h"
+#include "record/record_store.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -22,6 +26,18 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::ShowVersion:
         std::fputs(ProgramVersionLine().toUtf8().constData(), stdout);
         return 0;
+    case CommandLine::Action::ExportRecord: {
+        // No window: the record is read as it is, while a running copy may write it.
+        int qtArgumentCount = 1;
+        QCoreApplication exporter(qtArgumentCount, argv);
+        QString why;
+        if (!ExportRecord(RecordFileIn(DataFolderPath()), command.exportPath, &why)) {
+            for (const QString& line : why.split(u'\n'))
+                std::fprintf(stderr, "talvane: %s\n", line.toUtf8().constData());
+            return 1;
+        }
+        return 0;
+    }
     case CommandLine::Action::Refuse:
         std::fputs(command.error.toUtf8().constData(), stderr);
         return kCommandLineRefusedStatus;

@@ -1,5 +1,8 @@
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/data_folder.h"
+#include "record/record_export.h"
+#include "record/record_store.h"
 #include "test_world.h"
 
 #include <QProcess>
@@ -14,6 +17,7 @@ class TestCommandLine : public QObject {
     void argumentsAreRead_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Action>("action");
+        // The file or folder to open, or the file to export to.
         QTest::addColumn<QString>("openPath");
         // A piece of the error that names what was wrong.
         QTest::addColumn<QString>("errorNames");
@@ -45,6 +49,16 @@ class TestCommandLine : public QObject {
             << QStringList{"--", "--"} << Action::Run << "--" << QString();
         QTest::newRow("two paths") << QStringList{"a.wav", "b.wav"} << Action::Refuse << QString()
                                    << "only one file or folder can be opened: 'b.wav'";
+        QTest::newRow("export") << QStringList{"--export-record", "out.csv"} << Action::ExportRecord
+                                << "out.csv" << QString();
+        QTest::newRow("export to a file named like an option")
+            << QStringList{"--export-record", "--help"} << Action::ExportRecord << "--help"
+            << QString();
+        QTest::newRow("export after a path") << QStringList{"a.wav", "--export-record", "b.csv"}
+                                             << Action::ExportRecord << "b.csv" << QString();
+        QTest::newRow("export without its file")
+            << QStringList{"--export-record"} << Action::Refuse << QString()
+            << "option '--export-record' needs FILE.csv";
         QTest::newRow("two paths, one after the end of options")
             << QStringList{"a.wav", "--", "-b.wav"} << Action::Refuse << QString() << "'-b.wav'";
     }
@@ -56,6 +70,7 @@ class TestCommandLine : public QObject {
         const CommandLine command = ReadCommandLine(arguments);
         QCOMPARE(command.action, action);
         if (action == Action::Run) QCOMPARE(command.openPath, openPath);
+        if (action == Action::ExportRecord) QCOMPARE(command.exportPath, openPath);
         if (action == Action::Refuse) {
             QVERIFY2(command.error.contains(errorNames), qPrintable(command.error));
             QVERIFY(command.error.endsWith(u'\n'));
@@ -70,7 +85,8 @@ class TestCommandLine : public QObject {
         const qsizetype english = help.indexOf(QStringLiteral("Usage: talvane"));
         QVERIFY(help.startsWith(QStringLiteral("使い方: talvane")));
         QVERIFY(english > 0);
-        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version")}) {
+        for (const QString& option : {QStringLiteral("--help"), QStringLiteral("--version"),
+                                      QStringLiteral("--export-record")}) {
             const qsizetype first = help.indexOf(QStringLiteral("  ") + option + u' ');
             QVERIFY2(first > 0 && first < english, qPrintable(option));
             QVERIFY2(help.indexOf(QStringLiteral("  ") + option + u' ', english) > english,
@@ -113,6 +129,63 @@ class TestCommandLine : public QObject {
         QCOMPARE(program.exitCode(), status);
         QVERIFY(!QFileInfo::exists(InstanceLockPath()));
         QVERIFY(QDir(world.Path(QStringLiteral("config"))).isEmpty());
+    }
+
+    // The export runs without a window too, and says why it cannot on
+    // standard error, with a status that is not 0.
+    void theProgramExportsTheRecord_data() {
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("errorNames");
+        QTest::newRow("a record") << true << "out.csv" << 0 << QString();
+        QTest::newRow("no record") << false << "out.csv" << 1 << "no practice record";
+        QTest::newRow("a folder as the target") << true << "Documents" << 1 << "cannot write";
+    }
+    void theProgramExportsTheRecord() {
+        QFETCH(bool, recorded);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QString, errorNames);
+        TestWorld world;
+        const QString record = RecordFileIn(DataFolderPath());
+        if (recorded) {
+            QVERIFY(QDir().mkpath(DataFolderPath()));
+            RecordStore store(record);
+            QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+            Attempt attempt;
+            attempt.started = QDateTime::currentDateTime();
+            attempt.medium = {QStringLiteral("/a.mp3"), 1, QByteArray(20, 'a')};
+            attempt.letters = 3;
+            store.Add(attempt, {{attempt.started, u'a', u'b', QStringLiteral("word"), 0}});
+            QVERIFY(store.WaitUntilWritten(10000));
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(world.Home());
+        program.start(QStringLiteral(TALVANE_PROGRAM), {QStringLiteral("--export-record"), target});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        const QString standardError = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), status);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        if (status == 0) {
+            QCOMPARE(standardError, QString());
+            QString why;
+            QVERIFY(ExportRecord(record, world.Path(QStringLiteral("expected.csv")), &why));
+            QCOMPARE(ReadBytes(world.Path(target)),
+                     ReadBytes(world.Path(QStringLiteral("expected.csv"))));
+        } else {
+            QVERIFY2(standardError.startsWith(QStringLiteral("talvane: ")) &&
+                         standardError.contains(QStringLiteral("\ntalvane: ")) &&
+                         standardError.contains(errorNames) && standardError.endsWith(u'\n'),
+                     qPrintable(standardError));
+            QVERIFY(!QFileInfo::exists(world.Path(QStringLiteral("out.csv"))));
+        }
+        QVERIFY(!QFileInfo::exists(InstanceLockPath()));
     }
 };
 

@@ -6,6 +6,8 @@ namespace {
 
 struct Option {
     QStringView name;
+    // What the argument after the option stands for; empty when it takes none.
+    QStringView value;
     CommandLine::Action action;
     QStringView japanese;
     QStringView english;
@@ -13,14 +15,24 @@ struct Option {
 
 // Each option once: the reader and the help text both come from this table.
 constexpr Option kOptions[] = {
-    {u"--help", CommandLine::Action::ShowHelp, u"この説明を表示して終了します",
+    {u"--help",
+     {},
+     CommandLine::Action::ShowHelp,
+     u"この説明を表示して終了します",
      u"show this help and exit"},
-    {u"--version", CommandLine::Action::ShowVersion, u"版数を表示して終了します",
+    {u"--version",
+     {},
+     CommandLine::Action::ShowVersion,
+     u"版数を表示して終了します",
      u"show the version and exit"},
+    {u"--export-record", u"FILE.csv", CommandLine::Action::ExportRecord,
+     u"練習の記録を CSV に書き出して終了します", u"write the practice record as CSV and exit"},
 };
 
 // Not an action of its own: what follows is read as a path.
-constexpr Option kEndOfOptions = {u"--", CommandLine::Action::Run,
+constexpr Option kEndOfOptions = {u"--",
+                                  {},
+                                  CommandLine::Action::Run,
                                   u"これより後はオプションではなく、ファイルかフォルダの名前です",
                                   u"what follows is a file or folder, not an option"};
 
@@ -32,23 +44,24 @@ const Option* FindOption(const QString& name) {
 }
 
 CommandLine Refused(const QString& japanese, const QString& english) {
-    return {CommandLine::Action::Refuse,
-            {},
-            QStringLiteral("talvane: %1\ntalvane: %2\n"
-                           "使い方は talvane --help で表示します。\n"
-                           "Try 'talvane --help' for more information.\n")
-                .arg(japanese, english)};
+    return {.action = CommandLine::Action::Refuse,
+            .error = QStringLiteral("talvane: %1\ntalvane: %2\n"
+                                    "使い方は talvane --help で表示します。\n"
+                                    "Try 'talvane --help' for more information.\n")
+                         .arg(japanese, english)};
+}
+
+QString OptionLine(const Option& option, QStringView Option::*description) {
+    QString usage = option.name.toString();
+    if (!option.value.isEmpty()) usage += u' ' + option.value.toString();
+    return QStringLiteral("  %1  %2\n").arg(usage, -24).arg(option.*description);
 }
 
 QString OptionLines(QStringView Option::*description) {
     QString lines;
-    for (const Option& option : kOptions) {
-        lines +=
-            QStringLiteral("  %1  %2\n").arg(option.name.toString(), -10).arg(option.*description);
-    }
-    return lines + QStringLiteral("  %1  %2\n")
-                       .arg(kEndOfOptions.name.toString(), -10)
-                       .arg(kEndOfOptions.*description);
+    for (const Option& option : kOptions)
+        lines += OptionLine(option, description);
+    return lines + OptionLine(kEndOfOptions, description);
 }
 
 } // namespace
@@ -57,7 +70,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     CommandLine command;
     bool optionsEnded = false;
     bool pathNamed = false;
-    for (const QString& argument : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
         if (!optionsEnded && argument == kEndOfOptions.name) {
             optionsEnded = true;
         } else if (!optionsEnded && argument.startsWith(u'-')) {
@@ -67,6 +81,13 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
                                QStringLiteral("unknown option '%1'").arg(argument));
             }
             command.action = option->action;
+            if (option->value.isEmpty()) return command;
+            if (i + 1 == arguments.size()) {
+                return Refused(
+                    QStringLiteral("'%1' には %2 が要ります").arg(argument, option->value),
+                    QStringLiteral("option '%1' needs %2").arg(argument, option->value));
+            }
+            command.exportPath = arguments.at(i + 1);
             return command;
         } else if (!pathNamed) {
             command.openPath = argument;
