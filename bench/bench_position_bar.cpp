@@ -4,7 +4,8 @@
 // counts the heap allocations of the drawing alone, with the view hidden so
 // that Qt's repaint bookkeeping stays out of the count: once the glyphs of the
 // readout are cached it should be none.
-// Goal: under 1 ms a tick.
+// Goal: under 1 ms a tick; with the sound's envelope drawn behind the bar, a
+// tick costs what it costs without (the ratio of the two, side by side).
 //   QT_QPA_PLATFORM=offscreen bench_position_bar
 
 #include "answers/dictation_session.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -66,40 +68,58 @@ int main(int argc, char* argv[]) {
     view.UpdatePosition(0);
     view.repaint();
 
-    std::vector<double> tick;
-    std::vector<double> tickAndPaint;
-    tick.reserve(kTicks);
-    tickAndPaint.reserve(kTicks);
-    QElapsedTimer timer;
-    MediaTime position = kDuration / 4;
-    for (int i = 0; i < kTicks; ++i) {
-        position += kTick;
-        timer.start();
-        view.UpdatePosition(position);
-        tick.push_back(timer.nsecsElapsed() / 1000.0);
+    // The same ticks without and with the sound's envelope drawn behind the bar.
+    struct Series {
+        std::vector<double> tick, tickAndPaint;
+        long allocations[2] = {};
+    };
+    const auto measure = [&view](MediaTime position) {
+        Series series;
+        QElapsedTimer timer;
+        for (int i = 0; i < kTicks; ++i) {
+            position += kTick;
+            timer.start();
+            view.UpdatePosition(position);
+            series.tick.push_back(timer.nsecsElapsed() / 1000.0);
 
-        position += kTick;
-        timer.start();
-        view.UpdatePosition(position);
-        view.repaint();
-        tickAndPaint.push_back(timer.nsecsElapsed() / 1000.0);
+            position += kTick;
+            timer.start();
+            view.UpdatePosition(position);
+            view.repaint();
+            series.tickAndPaint.push_back(timer.nsecsElapsed() / 1000.0);
+        }
+        view.hide();
+        QApplication::processEvents();
+        // The first pass may fill the glyph cache with a digit at a place it has
+        // not been drawn yet; the second pass replays the same ticks.
+        for (long& allocations : series.allocations) {
+            const long before = g_allocations.load();
+            for (int i = 0; i < kTicks; ++i)
+                view.UpdatePosition(position + i * kTick);
+            allocations = g_allocations.load() - before;
+        }
+        view.show();
+        QApplication::processEvents();
+        return series;
+    };
+    const Series plain = measure(kDuration / 4);
+    Envelope envelope;
+    for (MediaTime at = 0; at < kDuration; at += kEnvelopeBlock) {
+        const auto level = static_cast<quint8>(128 + 100 * std::sin(at / 3e6));
+        envelope.blocks.append({level, level});
     }
+    envelope.complete = true;
+    view.SetEnvelope(envelope);
+    const Series wave = measure(kDuration / 4);
 
-    view.hide();
-    QApplication::processEvents();
-    // The first pass may fill the glyph cache with a digit at a place it has
-    // not been drawn yet; the second pass replays the same ticks.
-    long drawingAllocations[2] = {};
-    for (long& allocations : drawingAllocations) {
-        const long before = g_allocations.load();
-        for (int i = 0; i < kTicks; ++i)
-            view.UpdatePosition(position + i * kTick);
-        allocations = g_allocations.load() - before;
+    for (const auto& [name, series] : {std::pair{"", &plain}, {"with the waveform, ", &wave}}) {
+        std::printf("%stick (UpdatePosition):    median %.1f us\n", name, Median(series->tick));
+        std::printf("%stick and window repaint:  median %.1f us\n", name,
+                    Median(series->tickAndPaint));
+        std::printf("%sallocations drawing %d ticks into the back buffers: %ld, replayed: %ld\n",
+                    name, kTicks, series->allocations[0], series->allocations[1]);
     }
-
-    std::printf("tick (UpdatePosition):    median %.1f us\n", Median(tick));
-    std::printf("tick and window repaint:  median %.1f us\n", Median(tickAndPaint));
-    std::printf("allocations drawing %d ticks into the back buffers: %ld, replayed: %ld\n", kTicks,
-                drawingAllocations[0], drawingAllocations[1]);
+    std::printf("waveform / plain, tick and repaint: %.2f\n",
+                Median(wave.tickAndPaint) / Median(plain.tickAndPaint));
     return 0;
 }
