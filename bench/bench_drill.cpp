@@ -7,9 +7,11 @@
 //   1000 ms within 20 ms), the pause before the next range, and each pass heard as
 //   long as the range at its speed (the end heard whole).
 // The track has two named ranges of one second; range repeat plays the first.
-// Prints medians and extremes of each.
+// Range repeat is measured again while the pass over a 10-minute file's sound
+// runs behind it. Prints medians and extremes of each.
 //   bench_drill
 
+#include "analysis/sound_pass.h"
 #include "app/main_frame.h"
 #include "bench_support.h"
 #include "files/sidecar_paths.h"
@@ -84,7 +86,7 @@ int main(int argc, char* argv[]) {
 
     // Range repeat plays the whole file until a range is chosen: the first one.
     WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Repeat));
-    const Heard repeat = [&] {
+    const auto playRepeat = [&] {
         AudioTap tap;
         auto* frame = new CMainFrame;
         frame->OpenPath(FolderOf(track), false);
@@ -93,8 +95,23 @@ int main(int argc, char* argv[]) {
         Heard heard = Listen(tap);
         delete frame;
         return heard;
-    }();
+    };
+    const Heard repeat = playRepeat();
     Report("range repeat: silence at the loop point", JoinSilence(repeat));
+    // The same while the pass over another medium's sound runs behind it.
+    {
+        const QString longTrack =
+            MakeToneMp3(world.Path(QStringLiteral("long")), QStringLiteral("long.mp3"), 600.0);
+        SoundPass pass;
+        bool passEnded = false;
+        QObject::connect(&pass, &SoundPass::Finished, [&passEnded] { passEnded = true; });
+        pass.Start(longTrack);
+        const Heard whilePass = playRepeat();
+        Report(passEnded ? "range repeat, a 10-minute pass (ended before 6 s)"
+                         : "range repeat while a 10-minute pass runs",
+               JoinSilence(whilePass));
+        pass.Stop();
+    }
 
     WriteSetting(Setting::kDrillRepeats, 0);
     WriteSetting(Setting::kDrillPause, 0);
