@@ -6,7 +6,9 @@
 //     attempts (id, medium_id, started, range_name, range_start, range_end, letters,
 //               misses, hints, plays, rates, seconds, finished)
 //                                                  rates: the speeds heard, space-separated
-//     misses   (id, attempt_id, at, expected, typed, word, place)
+//     misses   (id, attempt_id, medium_id, at, expected, typed, word, place)
+//                                                  medium_id: the attempt's, so that counting
+//                                                  a medium's misses reads one index
 //
 // PRAGMA user_version is the format's version, 1.
 

@@ -86,12 +86,11 @@ QList<Attempt> RecordReader::AttemptsOf(const MediumIdentity& medium) const {
 
 QList<WordMisses> RecordReader::MostMissedWords(const MediumIdentity& medium, int count) const {
     QList<WordMisses> words;
-    std::optional<QSqlQuery> query =
-        Run(medium,
-            QStringLiteral(
-                "SELECT word, count(*) AS n FROM misses JOIN attempts ON attempts.id = attempt_id"
-                " WHERE medium_id = ? AND word != '' GROUP BY word ORDER BY n DESC, word LIMIT ?"),
-            {count});
+    std::optional<QSqlQuery> query = Run(
+        medium,
+        QStringLiteral("SELECT word, count(*) AS n FROM misses WHERE medium_id = ? AND word != ''"
+                       " GROUP BY word ORDER BY n DESC, word LIMIT ?"),
+        {count});
     while (query && query->next())
         words.append({query->value(0).toString(), query->value(1).toInt()});
     return words;
@@ -102,8 +101,7 @@ QList<Confusion> RecordReader::MostFrequentConfusions(const MediumIdentity& medi
     QList<Confusion> confusions;
     std::optional<QSqlQuery> query =
         Run(medium,
-            QStringLiteral("SELECT expected, typed, count(*) AS n FROM misses"
-                           " JOIN attempts ON attempts.id = attempt_id WHERE medium_id = ?"
+            QStringLiteral("SELECT expected, typed, count(*) AS n FROM misses WHERE medium_id = ?"
                            " GROUP BY expected, typed ORDER BY n DESC, expected, typed LIMIT ?"),
             {count});
     while (query && query->next())

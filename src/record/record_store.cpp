@@ -43,9 +43,12 @@ const char* const kSchema[] = {
     " finished INTEGER NOT NULL)",
     "CREATE INDEX attempts_by_medium ON attempts (medium_id, id)",
     "CREATE TABLE misses (id INTEGER PRIMARY KEY,"
-    " attempt_id INTEGER NOT NULL REFERENCES attempts (id), at INTEGER NOT NULL,"
+    " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
+    " medium_id INTEGER NOT NULL REFERENCES media (id), at INTEGER NOT NULL,"
     " expected TEXT NOT NULL, typed TEXT NOT NULL, word TEXT NOT NULL, place INTEGER NOT NULL)",
-    "CREATE INDEX misses_by_attempt ON misses (attempt_id)",
+    // The pane counts a medium's misses by word and by pair straight from these.
+    "CREATE INDEX misses_by_medium_word ON misses (medium_id, word)",
+    "CREATE INDEX misses_by_medium_pair ON misses (medium_id, expected, typed)",
 };
 
 Readiness MakeSchema(QSqlDatabase& database) {
@@ -160,11 +163,11 @@ std::optional<QSqlError> WriteAttempt(const QSqlDatabase& database, const Attemp
         query.addBindValue(value);
     if (!query.exec()) return query.lastError();
     const qint64 attemptId = query.lastInsertId().toLongLong();
-    query.prepare(QStringLiteral("INSERT INTO misses (attempt_id, at, expected, typed, word, place)"
-                                 " VALUES (?, ?, ?, ?, ?, ?)"));
+    query.prepare(QStringLiteral("INSERT INTO misses (attempt_id, medium_id, at, expected, typed,"
+                                 " word, place) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     for (const Miss& miss : misses) {
         for (const QVariant& value :
-             {QVariant(attemptId), QVariant(miss.at.toMSecsSinceEpoch()),
+             {QVariant(attemptId), QVariant(*mediumId), QVariant(miss.at.toMSecsSinceEpoch()),
               QVariant(QString(QChar(miss.expected))), QVariant(QString(QChar(miss.typed))),
               Text(miss.word), QVariant(miss.place)})
             query.addBindValue(value);
