@@ -5,6 +5,7 @@
 #include "dialogs/file_chooser.h"
 #include "files/sidecar_paths.h"
 #include "sentences/subtitle_reader.h"
+#include "widgets/form_rows.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -20,16 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QSpinBox* NewSpinBox(QWidget* parent, const char* name, int least, int most, int value,
-                     const QString& suffix) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(least, most);
-    box->setSuffix(suffix);
-    box->setValue(value);
-    return box;
-}
 
 std::optional<QList<SubtitleCue>> ShowRealDialog(const PauseSplitRequest& request) {
     CPauseSplitDlg dialog(request);
@@ -52,13 +43,17 @@ MediaTime Milliseconds(int ms) {
 CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
     : QDialog(request.owner), m_request(request),
       m_automatic(new QCheckBox(QStringLiteral("自動"), this)),
-      m_threshold(NewSpinBox(this, "threshold", -60, -20, -40, QStringLiteral(" dBFS"))),
-      m_shortestPause(NewSpinBox(this, "shortestPause", 200, 2000, 500, QStringLiteral(" ms"))),
-      m_shortestSentence(
-          NewSpinBox(this, "shortestSentence", 100, 5000, 300, QStringLiteral(" ms"))),
-      m_longestSentence(NewSpinBox(this, "longestSentence", 5, 120, 30, QStringLiteral(" 秒"))),
-      m_padBefore(NewSpinBox(this, "padBefore", 0, 1000, 150, QStringLiteral(" ms"))),
-      m_padAfter(NewSpinBox(this, "padAfter", 0, 1000, 250, QStringLiteral(" ms"))),
+      m_threshold(
+          NewSpinBox(this, QStringLiteral("threshold"), -60, -20, -40, QStringLiteral(" dBFS"))),
+      m_shortestPause(
+          NewSpinBox(this, QStringLiteral("shortestPause"), 200, 2000, 500, QStringLiteral(" ms"))),
+      m_shortestSentence(NewSpinBox(this, QStringLiteral("shortestSentence"), 100, 5000, 300,
+                                    QStringLiteral(" ms"))),
+      m_longestSentence(
+          NewSpinBox(this, QStringLiteral("longestSentence"), 5, 120, 30, QStringLiteral(" 秒"))),
+      m_padBefore(
+          NewSpinBox(this, QStringLiteral("padBefore"), 0, 1000, 150, QStringLiteral(" ms"))),
+      m_padAfter(NewSpinBox(this, QStringLiteral("padAfter"), 0, 1000, 250, QStringLiteral(" ms"))),
       m_transcript(new QPlainTextEdit(this)),
       m_matchTranscript(new QCheckBox(QStringLiteral("台本の文の数に合わせる"), this)),
       m_summary(new QLabel(this)), m_ok(nullptr) {
@@ -83,18 +78,12 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
     thresholdRow->addWidget(m_automatic);
     thresholdRow->addWidget(m_threshold);
     thresholdRow->addStretch();
-    auto* paddingRow = new QHBoxLayout;
-    paddingRow->addWidget(new QLabel(QStringLiteral("前"), this));
-    paddingRow->addWidget(m_padBefore);
-    paddingRow->addWidget(new QLabel(QStringLiteral("後"), this));
-    paddingRow->addWidget(m_padAfter);
-    paddingRow->addStretch();
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("しきい値"), thresholdRow);
     form->addRow(QStringLiteral("最短の無音"), m_shortestPause);
     form->addRow(QStringLiteral("最短の文"), m_shortestSentence);
     form->addRow(QStringLiteral("最長の文"), m_longestSentence);
-    form->addRow(QStringLiteral("余白"), paddingRow);
+    form->addRow(QStringLiteral("余白"), NewPaddingRow(this, m_padBefore, m_padAfter));
 
     auto* fromFile = new QPushButton(QStringLiteral("ファイルから..."), this);
     fromFile->setAutoDefault(false);

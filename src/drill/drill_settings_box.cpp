@@ -1,5 +1,7 @@
 #include "drill/drill_settings_box.h"
 
+#include "widgets/form_rows.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -7,14 +9,11 @@
 
 namespace {
 
-QSpinBox* NewSpinBox(QWidget* parent, const char* name, int most, int value, const QString& suffix,
-                     const QString& whenZero) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(0, most);
-    box->setSuffix(suffix);
+// A count or a length whose 0 means something of its own.
+QSpinBox* NewSettingBox(QWidget* parent, const char* name, int most, int value,
+                        const QString& suffix, const QString& whenZero) {
+    QSpinBox* box = NewSpinBox(parent, QString::fromLatin1(name), 0, most, value, suffix);
     box->setSpecialValueText(whenZero);
-    box->setValue(value);
     return box;
 }
 
@@ -22,14 +21,14 @@ QSpinBox* NewSpinBox(QWidget* parent, const char* name, int most, int value, con
 
 DrillSettingsBox::DrillSettingsBox(const DrillSettings& settings, QWidget* parent)
     : QGroupBox(QStringLiteral("ドリル"), parent),
-      m_repeats(NewSpinBox(this, "drillrep", DrillSettings::kMostRepeats, settings.repeats,
-                           QStringLiteral(" 回"), QStringLiteral("次へ進むまで"))),
+      m_repeats(NewSettingBox(this, "drillrep", DrillSettings::kMostRepeats, settings.repeats,
+                              QStringLiteral(" 回"), QStringLiteral("次へ進むまで"))),
       m_speeds(new QLineEdit(DrillSpeedsText(settings.speedsPercent), this)),
-      m_pause(NewSpinBox(this, "drillpause", DrillSettings::kLongestPauseMs, settings.pauseMs,
-                         QStringLiteral(" ms"), QStringLiteral("なし"))),
-      m_pauseRate(NewSpinBox(this, "drillpauserate", DrillSettings::kLargestPauseRate,
-                             settings.pauseRatePercent, QStringLiteral(" %"),
-                             QStringLiteral("固定の休止"))),
+      m_pause(NewSettingBox(this, "drillpause", DrillSettings::kLongestPauseMs, settings.pauseMs,
+                            QStringLiteral(" ms"), QStringLiteral("なし"))),
+      m_pauseRate(NewSettingBox(this, "drillpauserate", DrillSettings::kLargestPauseRate,
+                                settings.pauseRatePercent, QStringLiteral(" %"),
+                                QStringLiteral("固定の休止"))),
       m_holdWhileTyping(new QCheckBox(QStringLiteral("入力中は休止を延ばす"), this)),
       m_waitForKey(new QCheckBox(QStringLiteral("休止の代わりに Space / F9 を待つ"), this)) {
     setObjectName(QStringLiteral("drill"));

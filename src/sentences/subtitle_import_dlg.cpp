@@ -4,6 +4,7 @@
 #include "dialogs/file_chooser.h"
 #include "files/sidecar_paths.h"
 #include "platform/settings_store.h"
+#include "widgets/form_rows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,11 +27,10 @@ constexpr int kLongestPaddingMs = 2000;
 constexpr int kAutomatic = 0; // the encoding box's first entry
 
 QSpinBox* NewPaddingBox(const NumberSetting& setting, QWidget* parent) {
-    auto* box = new QSpinBox(parent);
-    box->setRange(0, kLongestPaddingMs);
+    QSpinBox* box =
+        NewSpinBox(parent, QString::fromUtf16(setting.name), 0, kLongestPaddingMs,
+                   std::clamp(ReadSetting(setting), 0, kLongestPaddingMs), QStringLiteral(" ms"));
     box->setSingleStep(50);
-    box->setSuffix(QStringLiteral(" ms"));
-    box->setValue(std::clamp(ReadSetting(setting), 0, kLongestPaddingMs));
     return box;
 }
 
@@ -95,16 +95,10 @@ CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(browse);
-    auto* paddingRow = new QHBoxLayout;
-    paddingRow->addWidget(new QLabel(QStringLiteral("前"), this));
-    paddingRow->addWidget(m_padBefore);
-    paddingRow->addWidget(new QLabel(QStringLiteral("後"), this));
-    paddingRow->addWidget(m_padAfter);
-    paddingRow->addStretch();
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("ファイル"), fileRow);
     form->addRow(QStringLiteral("文字コード"), m_encoding);
-    form->addRow(QStringLiteral("余白"), paddingRow);
+    form->addRow(QStringLiteral("余白"), NewPaddingRow(this, m_padBefore, m_padAfter));
     form->addRow(QString(), m_joinFragments);
 
     auto* buttons = new QDialogButtonBox(this);
