@@ -4,13 +4,12 @@
 #include "dialogs/dialog_seams.h"
 #include "dialogs/file_chooser.h"
 #include "files/sidecar_paths.h"
+#include "platform/utf16_text_file.h"
 #include "sentences/subtitle_reader.h"
 #include "widgets/form_rows.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -189,14 +188,12 @@ void CPauseSplitDlg::Find() {
 }
 
 bool CPauseSplitDlg::ReadTranscript(const QString& path) {
-    // Only a regular file: reading a FIFO would wait for a writer.
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
-        file.size() > kLargestSubtitleFile) {
+    const FileBytes file = ReadRegularFile(path, kLargestSubtitleFile);
+    if (file.failure) {
         m_summary->setText(QStringLiteral("台本のファイルを読めません。\n\n[%1]").arg(path));
         return false;
     }
-    m_transcript->setPlainText(DecodeSubtitleBytes(file.read(kLargestSubtitleFile)).text);
+    m_transcript->setPlainText(DecodeSubtitleBytes(file.bytes).text);
     return true;
 }
 

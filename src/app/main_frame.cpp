@@ -244,8 +244,7 @@ void CMainFrame::ShowEnvelope() {
 }
 
 void CMainFrame::SentenceFinished() {
-    if (!m_dictation.IsTestMode() || !IsOne(Setting::kSentenceNext)) return;
-    if (m_sentences->HasNextRange()) SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
+    if (m_dictation.IsTestMode() && IsOne(Setting::kSentenceNext)) SelectNextRange();
 }
 
 bool CMainFrame::OpenMedia(const QString& path) {

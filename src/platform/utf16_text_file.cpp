@@ -25,11 +25,6 @@ constexpr QByteArrayView kUtf8ByteOrderMark("\xEF\xBB\xBF");
 // Japanese by another program without the mark.
 constexpr qsizetype kEncodingSampleBytes = 1024;
 
-struct FileBytes {
-    QByteArray bytes;
-    std::optional<FileFailure> failure;
-};
-
 // Closes a file descriptor when it goes.
 class Descriptor {
   public:
@@ -45,13 +40,9 @@ class Descriptor {
     int m_fd;
 };
 
-// Reads the file at `path`, its first `readAtMost` bytes, when it is a regular
-// file of at most `largestBytes`. It is opened without blocking (a FIFO
-// opened for reading waits for a writer) and looked at once open, so that
-// what is read is what was looked at, even when the name is given to
-// something else meanwhile.
-FileBytes ReadRegularFile(const QString& path, qint64 largestBytes,
-                          qint64 readAtMost = std::numeric_limits<qint64>::max()) {
+} // namespace
+
+FileBytes ReadRegularFile(const QString& path, qint64 largestBytes, qint64 readAtMost) {
     const Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Fd() < 0) return {{}, FileFailure::Open};
@@ -73,6 +64,8 @@ FileBytes ReadRegularFile(const QString& path, qint64 largestBytes,
     bytes.truncate(got);
     return {bytes, std::nullopt};
 }
+
+namespace {
 
 QString Utf16LeText(QByteArrayView bytes) {
     // An odd last byte is half a code unit: it is not text.

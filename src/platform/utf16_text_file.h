@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <limits>
 #include <optional>
 
 enum class FileFailure {
@@ -70,6 +71,20 @@ struct Utf16Text {
 // list of ours, and loading it would take a long time and fill the panes
 // with more rows than anyone can use.
 inline constexpr qint64 kLargestListFileBytes = 8 * 1024 * 1024;
+
+struct FileBytes {
+    QByteArray bytes;
+    std::optional<FileFailure> failure;
+};
+
+// Reads the file at `path`, its first `readAtMost` bytes, when it is a regular
+// file of at most `largestBytes`. It is opened without blocking (a FIFO
+// opened for reading waits for a writer) and looked at once open, so that
+// what is read is what was looked at, even when the name is given to
+// something else meanwhile. A folder fails as Open; anything else that is no
+// regular file, or a larger file, as Malformed.
+FileBytes ReadRegularFile(const QString& path, qint64 largestBytes,
+                          qint64 readAtMost = std::numeric_limits<qint64>::max());
 
 // Reads the whole file, when it is a regular file of at most `largestBytes`,
 // in the encoding its bytes show; anything else is refused unread, without

@@ -98,9 +98,10 @@ void SentenceAnswers::Load(const QString& path) {
         ReportFileFailure(*read.failure, path);
         return;
     }
-    SentenceAnswersContent content = ParseSentenceAnswers(CutAtNul(read.text).text);
+    const TextUpToNul text = CutAtNul(read.text);
+    SentenceAnswersContent content = ParseSentenceAnswers(text.text);
     m_answers = std::move(content.answers);
-    m_keepBeforeWriting = content.malformedLines > 0 || CutAtNul(read.text).cutShort;
+    m_keepBeforeWriting = content.malformedLines > 0 || text.cutShort;
     if (m_keepBeforeWriting) ReportMalformedFileAt(path);
 }
 

@@ -26,9 +26,9 @@ namespace {
 constexpr int kLongestPaddingMs = 2000;
 constexpr int kAutomatic = 0; // the encoding box's first entry
 
-QSpinBox* NewPaddingBox(const NumberSetting& setting, QWidget* parent) {
+QSpinBox* NewPaddingBox(const NumberSetting& setting, const QString& name, QWidget* parent) {
     QSpinBox* box =
-        NewSpinBox(parent, QString::fromUtf16(setting.name), 0, kLongestPaddingMs,
+        NewSpinBox(parent, name, 0, kLongestPaddingMs,
                    std::clamp(ReadSetting(setting), 0, kLongestPaddingMs), QStringLiteral(" ms"));
     box->setSingleStep(50);
     return box;
@@ -60,8 +60,8 @@ QString CueTimeText(MediaTime time) {
 CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
     : QDialog(request.owner), m_request(request), m_path(new QLineEdit(this)),
       m_encoding(new QComboBox(this)),
-      m_padBefore(NewPaddingBox(Setting::kSubtitlePadBefore, this)),
-      m_padAfter(NewPaddingBox(Setting::kSubtitlePadAfter, this)),
+      m_padBefore(NewPaddingBox(Setting::kSubtitlePadBefore, QStringLiteral("padBefore"), this)),
+      m_padAfter(NewPaddingBox(Setting::kSubtitlePadAfter, QStringLiteral("padAfter"), this)),
       m_joinFragments(
           new QCheckBox(QStringLiteral("文の途中で終わる字幕を次の字幕とつなげる"), this)),
       m_table(new QTableWidget(0, 4, this)), m_summary(new QLabel(this)), m_ok(nullptr) {
@@ -73,8 +73,6 @@ CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
     m_encoding->setObjectName(QStringLiteral("encoding"));
     m_encoding->addItem(QStringLiteral("自動"));
     m_encoding->addItems(SubtitleEncodings());
-    m_padBefore->setObjectName(QStringLiteral("padBefore"));
-    m_padAfter->setObjectName(QStringLiteral("padAfter"));
     m_joinFragments->setObjectName(QStringLiteral("joinFragments"));
     m_joinFragments->setChecked(IsOne(Setting::kSubtitleJoin));
     m_summary->setObjectName(QStringLiteral("summary"));

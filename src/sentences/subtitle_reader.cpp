@@ -1,8 +1,8 @@
 #include "sentences/subtitle_reader.h"
 
+#include "platform/utf16_text_file.h"
 #include "sentences/subtitle_parsers.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -38,18 +38,13 @@ SubtitleFileReading ReadSubtitleFile(const QString& path, MediaTime mediumLength
                                      const QString& encoding) {
     const std::optional<SubtitleFormat> format = SubtitleFormatOfPath(path);
     if (!format) return Failure(QStringLiteral("字幕ファイル（.srt・.vtt・.lrc）ではありません。"));
-    // Only a regular file: a FIFO would wait for a writer.
-    const QFileInfo info(path);
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return Failure(QStringLiteral("ファイルを開けません。"));
-    const QString tooBig = QStringLiteral("字幕ファイルとしては大きすぎます。");
-    if (file.size() > kLargestSubtitleFile) return Failure(tooBig);
-    // One byte more than it had shows a file that grew since it was looked at.
-    const QByteArray bytes = file.read(file.size() + 1);
-    if (bytes.size() > kLargestSubtitleFile) return Failure(tooBig);
+    const FileBytes file = ReadRegularFile(path, kLargestSubtitleFile);
+    // Only a regular file that is too large is refused for its size.
+    if (file.failure == FileFailure::Malformed && QFileInfo(path).isFile())
+        return Failure(QStringLiteral("字幕ファイルとしては大きすぎます。"));
+    if (file.failure) return Failure(QStringLiteral("ファイルを開けません。"));
 
-    DecodedText decoded = DecodeSubtitleBytes(bytes, encoding);
+    DecodedText decoded = DecodeSubtitleBytes(file.bytes, encoding);
     QList<SubtitleCue> cues = ParseSubtitleText(decoded.text, *format, mediumLength);
     if (cues.isEmpty())
         return {{},
