@@ -3,14 +3,18 @@
 // 30 days, written through the store as the program writes them. The pane
 // reads a medium's attempts (its standings, its days, what is not mastered),
 // its ten most-missed words and its most frequent confusions. Goal: all of
-// them within 100 ms in total.
+// them within 100 ms in total, and so the pane filled in: the overview read
+// and shown in a CRecordPane (on the offscreen platform unless another is
+// asked for).
 
 #include "bench_support.h"
+#include "record/record_overview.h"
+#include "record/record_pane.h"
 #include "record/record_reader.h"
 #include "record/record_store.h"
 #include "record/record_summary.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -62,7 +66,8 @@ void Fill(RecordStore& store) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     QTemporaryDir folder;
     const QString path = RecordFileIn(folder.path());
     QElapsedTimer timer;
@@ -112,8 +117,34 @@ int main(int argc, char* argv[]) {
                 Median(words), Max(words));
     std::printf("most frequent confusions:               median %.1f ms, max %.1f ms\n",
                 Median(confusions), Max(confusions));
-    std::printf("the pane in total: median %.1f ms, max %.1f ms (goal %.0f ms): %s\n",
+    std::printf("the pane's reads in total: median %.1f ms, max %.1f ms (goal %.0f ms): %s\n",
                 Median(totals), Max(totals), kGoalMilliseconds,
                 Median(totals) <= kGoalMilliseconds ? "met" : "NOT met");
+
+    // A pane of a narrow dock, shown: it fills in again after every attempt.
+    CRecordPane pane;
+    pane.resize(260, 700);
+    pane.show();
+    QApplication::processEvents();
+    std::vector<double> filled, painted;
+    for (int run = 0; run < kRuns; ++run) {
+        timer.restart();
+        const RecordReader reader(path);
+        const RecordOverview overview = ReadOverview(reader, kMedium, QDate::currentDate());
+        pane.ShowOverview(overview);
+        filled.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        pane.repaint();
+        painted.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (overview.sentences.isEmpty() || overview.words.size() != 10 ||
+            overview.confusions.size() != 10 || overview.days.size() != 30) {
+            std::fputs("bench_record: the overview gave the wrong rows\n", stderr);
+            return 1;
+        }
+    }
+    std::printf("ReadOverview + ShowOverview: median %.1f ms, max %.1f ms (goal %.0f ms): %s\n",
+                Median(filled), Max(filled), kGoalMilliseconds,
+                Median(filled) <= kGoalMilliseconds ? "met" : "NOT met");
+    std::printf("  and painted:               median %.1f ms, max %.1f ms\n", Median(painted),
+                Max(painted));
     return 0;
 }
