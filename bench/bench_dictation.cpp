@@ -2,11 +2,18 @@
 // - a paste of 2000 characters, shown (goal: at most 300 ms);
 // - one keystroke with 2000 characters typed, shown (goal: at most 5 ms);
 // each against a peer in the same run: laying out and drawing the same text
-// once with Qt's own text layout, the least any redraw of it must do.
+// once with Qt's own text layout, the least any redraw of it must do;
+// - in test mode, a right letter and a refused one, shown, with the practice
+//   record kept (goal: at most 1.1 x the same keys with the record off), the
+//   two taken in turns.
 //   QT_QPA_PLATFORM=offscreen bench_dictation
 
 #include "answers/dictation_session.h"
 #include "bench_support.h"
+#include "ranges/range_list.h"
+#include "record/record_keeper.h"
+#include "record/record_store.h"
+#include "sentences/sentence_selection.h"
 #include "test_world.h"
 #include "view/child_view.h"
 
@@ -92,5 +99,32 @@ int main(int argc, char* argv[]) {
     std::printf("keystroke at 2000 characters, shown: %.2f ms (%.1f x one layout of the text)\n",
                 Median(keystroke), Median(keystroke) / peerMs);
     std::printf("peer, one layout and drawing of 2000 characters: %.2f ms\n", peerMs);
+
+    RangeList ranges;
+    SentenceSelection sentences(ranges, session);
+    RecordStore store(world.Path(QStringLiteral("record.sqlite")));
+    if (store.Open() != RecordStore::Opening::Opened) std::fprintf(stderr, "no record\n");
+    session.SetModelAnswer(text);
+    std::vector<double> recordOff, recordOn;
+    for (int round = 0; round < 4 * kRounds; ++round) {
+        for (const bool recording : {false, true}) {
+            std::optional<RecordKeeper> keeper;
+            if (recording) {
+                keeper.emplace(store, session, sentences);
+                keeper->OnMediaOpened(world.Path(QStringLiteral("none.mp3")));
+            }
+            session.SetTestMode(true);
+            view.repaint();
+            timer.start();
+            session.InputCharacter(u'I');
+            view.repaint();
+            session.InputCharacter(u'Q');
+            view.repaint();
+            (recording ? recordOn : recordOff).push_back(timer.nsecsElapsed() / 1e6 / 2);
+        }
+    }
+    std::printf("test-mode keystroke, shown: %.3f ms with the record, %.3f ms without "
+                "(%.2f x, goal: at most 1.1)\n",
+                Median(recordOn), Median(recordOff), Median(recordOn) / Median(recordOff));
     return 0;
 }

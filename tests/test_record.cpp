@@ -237,6 +237,53 @@ class TestRecord : public QObject {
         QCOMPARE(StandingsOf({SentenceAttempt("once", 1, 0, 0, true)}).first().trend, Trend::None);
     }
 
+    // Ctrl+W's order: tried and not mastered, weakest first, then never tried
+    // in list order; a sentence whose range moved is another sentence.
+    void weakSentencesComeInDrillOrder() {
+        // At the place SentenceAttempt gives it.
+        const auto range = [](const char* name) {
+            const QString text = QString::fromLatin1(name);
+            return rangelist{text, text.size(), text.size() + 10};
+        };
+        Attempt moved = SentenceAttempt("moved", 1, 5, 0, true);
+        moved.rangeStart = 500;
+        const QList<SentenceStanding> standings = StandingsOf({
+            SentenceAttempt("mastered", 50, 0, 0, true),
+            SentenceAttempt("mastered", 50, 0, 0, true),
+            SentenceAttempt("shaky", 9, 1, 0, true),
+            SentenceAttempt("weak", 1, 3, 0, false),
+            SentenceAttempt("gone", 1, 3, 0, false),
+            moved,
+        });
+        const QList<rangelist> sentences{range("new"),   range("mastered"), range("shaky"),
+                                         range("moved"), range("weak"),     range("also new")};
+        QCOMPARE(WeakSentenceOrder(standings, sentences),
+                 (QStringList{"weak", "shaky", "new", "moved", "also new"}));
+        QCOMPARE(WeakSentenceOrder({}, {}), QStringList());
+    }
+
+    // The word a missed letter stands in.
+    void aMissIsPutInItsWord_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("first letter") << "Hi there." << 0 << "Hi";
+        QTest::newRow("last letter") << "Hi there." << 7 << "there";
+        QTest::newRow("inner apostrophe") << "I don't know." << 4 << "don't";
+        QTest::newRow("typographic apostrophe")
+            << QStringLiteral("l\u2019eau") << 3 << QStringLiteral("l\u2019eau");
+        QTest::newRow("quotes are not the word") << "'Yes' he said" << 1 << "Yes";
+        QTest::newRow("a space") << "Hi there." << 2 << "";
+        QTest::newRow("past the end") << "Hi" << 2 << "";
+        QTest::newRow("digits and letters") << "Room 101b." << 6 << "101b";
+    }
+    void aMissIsPutInItsWord() {
+        QFETCH(QString, text);
+        QFETCH(int, place);
+        QFETCH(QString, word);
+        QCOMPARE(WordAround(text, place), word);
+    }
+
     void daysAddUpTheirAttempts() {
         const QDate today = kMorning.date();
         const QList<DayTotals> days =

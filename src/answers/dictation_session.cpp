@@ -61,12 +61,21 @@ std::optional<EffectSound> DictationSession::Input(char16_t typed, KeyCase keyCa
         Store(capital && keyCase == KeyCase::Lower ? typed + 32 : typed);
         return sound;
     }
-    const CheckedCharacter checked = CheckCharacter(typed, *answer, m_typed.size());
+    const qsizetype place = m_typed.size();
+    const CheckedCharacter checked = CheckCharacter(typed, *answer, place);
     if (checked.verdict == Verdict::Ignored) return std::nullopt;
-    if (checked.verdict == Verdict::Miss) return EffectSound::Miss;
+    const char16_t expected = place < answer->size() ? (*answer)[place].unicode() : 0;
+    if (checked.verdict == Verdict::Miss) {
+        // Kept in the answer's case: "l" typed as "r", not as "R".
+        const bool lowered = expected >= u'a' && expected <= u'z' && capital;
+        emit TestKeyChecked(
+            {TestKey::Kind::Miss, expected, lowered ? char16_t(typed + 32) : typed, place});
+        return EffectSound::Miss;
+    }
+    emit TestKeyChecked({TestKey::Kind::Right, expected, checked.stored, place});
     Store(checked.stored);
     AutoFill();
-    TellWhenSentenceFinished();
+    TellWhenFinished();
     return sound;
 }
 
@@ -95,16 +104,21 @@ std::optional<EffectSound> DictationSession::GiveHint() {
     if (m_typed.size() >= answer.size()) return Played(EffectSound::Miss);
     if (!m_testMode) return std::nullopt;
     const char16_t given = answer[m_typed.size()].unicode();
+    emit TestKeyChecked({TestKey::Kind::Hint, given, 0, m_typed.size()});
     Store(given);
     AutoFill(given == kRegionMark);
-    TellWhenSentenceFinished();
+    TellWhenFinished();
     emit InputChanged(false);
     return std::nullopt;
 }
 
 void DictationSession::SetTestMode(bool on) {
     m_testMode = on;
-    if (on) RestartInput();
+    if (on) {
+        RestartInput();
+    } else {
+        emit InputChanged(false);
+    }
 }
 
 void DictationSession::SetSentenceAnswer(std::optional<QString> sentence) {
@@ -127,8 +141,10 @@ void DictationSession::RestartInput() {
     emit InputChanged(true);
 }
 
-void DictationSession::TellWhenSentenceFinished() {
-    if (m_sentence && m_typed.size() >= m_sentence->size()) emit SentenceFinished();
+void DictationSession::TellWhenFinished() {
+    if (!AnswerInForce() || m_typed.size() < AnswerInForce()->size()) return;
+    emit AnswerFinished();
+    if (m_sentence) emit SentenceFinished();
 }
 
 void DictationSession::SetModelAnswer(std::optional<QString> text) {

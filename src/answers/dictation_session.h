@@ -24,6 +24,16 @@ enum class EffectSound { Letter = 0, Other = 1, Miss = 2 };
 // give it; pasted characters come as they are.
 enum class KeyCase { AsIs, Lower };
 
+// What test mode made of one key: a letter taken, a letter refused, or a hint.
+struct TestKey {
+    enum class Kind { Right, Miss, Hint };
+    Kind kind = Kind::Right;
+    // The answer's character at `place`, and what was typed there (nothing for a hint).
+    char16_t expected = 0;
+    char16_t typed = 0;
+    qsizetype place = 0;
+};
+
 // The model answer editor while it is open: the file it edits and the opening
 // of the medium it was opened on.
 struct EditorInUse {
@@ -113,6 +123,10 @@ class DictationSession : public QObject {
     void InputChanged(bool restart);
     // The model answer was saved, deleted or replaced by the editor.
     void ModelAnswerChanged();
+    // Test mode checked a key against the answer in force.
+    void TestKeyChecked(const TestKey& key);
+    // Test mode reached the end of the answer in force, a sentence or the model answer.
+    void AnswerFinished();
     // Test mode reached the end of the sentence answer in force.
     void SentenceFinished();
 
@@ -124,7 +138,7 @@ class DictationSession : public QObject {
     void AutoFill(bool inRegion = false);
     // A fresh input, filled in up to the first letter when test mode is on.
     void RestartInput();
-    void TellWhenSentenceFinished();
+    void TellWhenFinished();
 
     QString m_typed;
     std::optional<QString> m_modelAnswer;

@@ -6,6 +6,7 @@
 #include "app/focus_cycle.h"
 #include "app/visual_styles.h"
 #include "base/command_ids.h"
+#include "base/messages.h"
 #include "dialogs/one_str_dlg.h"
 #include "favorites/favorite.h"
 #include "files/extension_list.h"
@@ -20,6 +21,7 @@
 #include "playback/tool_sliders.h"
 #include "playback/video_view.h"
 #include "ranges/play_range.h"
+#include "record/record_pane.h"
 #include "sentences/sentence_commands.h"
 #include "sentences/sentence_selection.h"
 #include "sentences/subtitle_reader.h"
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QWindow>
 
@@ -68,6 +71,9 @@ CMainFrame::CMainFrame()
     m_view->setObjectName(QStringLiteral("MainView"));
     m_view->SetFrameReceiver(this);
     m_view->StartEffectSounds(RunTemporaryFolder());
+    m_record =
+        std::make_unique<RecordPart>(RecordFileIn(DataFolderPath()), m_dictation, *m_sentences);
+    m_record->Open(this);
 
     BuildCommands();
     BuildMenus();
@@ -98,6 +104,13 @@ CMainFrame::CMainFrame()
     m_rangePane->SetSentenceEditor([this](const QString& name) {
         EditSentenceAnswer(*m_sentences, m_rangePane->Ranges(), name, m_rangePane);
     });
+    connect(m_playback, &Playback::PassStarted, this, [this](double rate) {
+        const RangeController& range = m_playback->Controller();
+        m_record->Keeper().OnPassStarted(rate, range.RangeStart(), range.RangeEnd());
+    });
+    connect(m_record.get(), &RecordPart::SentenceResult, m_sentenceResult, &QLabel::setText);
+    connect(m_record.get(), &RecordPart::RecordUnwritable, m_sentenceResult, &QLabel::setText);
+    connect(m_record.get(), &RecordPart::SentenceChosen, this, &CMainFrame::SelectRecordedSentence);
     connect(m_soundPass, &SoundPass::Progressed, this, &CMainFrame::ShowEnvelope);
     connect(m_soundPass, &SoundPass::Finished, this, &CMainFrame::ShowEnvelope);
     // A pause of the drill waits while the learner types.
@@ -135,6 +148,9 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::BuildStatusBar() {
     statusBar()->showMessage(QStringLiteral("Ready"));
+    // The result of the last sentence typed in test mode stays until the next one.
+    m_sentenceResult = new QLabel;
+    statusBar()->addPermanentWidget(m_sentenceResult);
     m_capsLock = new QLabel(QStringLiteral("CAP"));
     m_numLock = new QLabel(QStringLiteral("NUM"));
     for (QLabel* indicator : {m_capsLock, m_numLock}) {
@@ -158,10 +174,10 @@ void CMainFrame::BuildPanes() {
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks |
                    QMainWindow::AllowNestedDocks);
     const auto makePane = [this](const QString& caption, QWidget* content, Qt::DockWidgetArea area,
-                                 int icon) {
+                                 const QIcon& icon) {
         auto* pane = new QDockWidget(caption, this);
         pane->setObjectName(caption);
-        pane->setWindowIcon(AppIcon(icon));
+        pane->setWindowIcon(icon);
         pane->setAllowedAreas(Qt::AllDockWidgetAreas);
         pane->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
@@ -174,15 +190,24 @@ void CMainFrame::BuildPanes() {
         return pane;
     };
     QDockWidget* favoritePane =
-        makePane(QStringLiteral("Favorite"), m_favoritePane, Qt::RightDockWidgetArea, 164);
-    QDockWidget* fileListPane =
-        makePane(QStringLiteral("FileList"), m_fileListControl, Qt::LeftDockWidgetArea, 162);
+        makePane(QStringLiteral("Favorite"), m_favoritePane, Qt::RightDockWidgetArea, AppIcon(164));
+    QDockWidget* fileListPane = makePane(QStringLiteral("FileList"), m_fileListControl,
+                                         Qt::LeftDockWidgetArea, AppIcon(162));
     QDockWidget* videoPane =
-        makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea, 165);
+        makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea, AppIcon(165));
     QDockWidget* rangeListPane =
-        makePane(QStringLiteral("RangeList"), m_rangePane, Qt::LeftDockWidgetArea, 166);
+        makePane(QStringLiteral("RangeList"), m_rangePane, Qt::LeftDockWidgetArea, AppIcon(166));
+    QDockWidget* recordPane =
+        makePane(QStringLiteral("Record"), m_record->Pane(), Qt::RightDockWidgetArea,
+                 style()->standardIcon(QStyle::SP_FileDialogInfoView));
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
+    // Beside the favorites, a tab away: the record is looked at now and then.
+    tabifyDockWidget(favoritePane, recordPane);
+    favoritePane->raise();
+    connect(recordPane, &QDockWidget::visibilityChanged, m_record.get(), [this](bool visible) {
+        if (visible) m_record->RefreshPane();
+    });
 }
 
 QDockWidget* CMainFrame::Pane(const QString& caption) const {
@@ -245,6 +270,39 @@ void CMainFrame::ShowEnvelope() {
 
 void CMainFrame::SentenceFinished() {
     if (m_dictation.IsTestMode() && IsOne(Setting::kSentenceNext)) SelectNextRange();
+}
+
+void CMainFrame::SelectNextWeakSentence() {
+    std::optional<QString> next = m_record->WeakSentenceAfter(m_rangePane->Ranges().CurrentRange());
+    if (!next) {
+        const QStringList order = m_record->WeakSentences();
+        if (order.isEmpty()) {
+            m_record->EndWeakDrill();
+            m_playback->Player().Stop();
+            m_sentenceResult->setText(QStringLiteral("苦手な文はもうありません。"));
+            return;
+        }
+        m_record->StartWeakDrill(order);
+        next = order.first();
+    }
+    // The same sentence once more: selecting it again would keep what was typed.
+    if (*next == m_rangePane->Ranges().CurrentRange()) m_sentences->TypeAgain();
+    m_rangePane->SelectRange(*next);
+}
+
+void CMainFrame::SelectRecordedSentence(const SentenceStanding& sentence) {
+    if (!IsOpen()) return;
+    const std::optional<rangelist> range =
+        m_rangePane->Ranges().FindRangeByName(sentence.rangeName);
+    if (sentence.rangeName.isEmpty()) {
+        // The model answer: the whole medium.
+        m_rangePane->SelectRange(RangeList::NoneName());
+    } else if (range && range->start == sentence.rangeStart && range->end == sentence.rangeEnd) {
+        m_rangePane->SelectRange(sentence.rangeName);
+    } else {
+        SendSetRange(this, {sentence.rangeStart, sentence.rangeEnd});
+    }
+    FocusWithin(m_view, Qt::OtherFocusReason);
 }
 
 bool CMainFrame::OpenMedia(const QString& path) {
@@ -470,6 +528,8 @@ void CMainFrame::MediaOpened() {
     if (!player.IsStillOpen(opening)) return;
     m_sentences->OnMediaOpened(player.MediaPath());
     if (!player.IsStillOpen(opening)) return;
+    m_record->OnMediaOpened(player.MediaPath());
+    m_sentenceResult->clear();
     m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
     m_videoView->update();
     m_soundPass->Start(player.MediaPath());
@@ -483,6 +543,10 @@ void CMainFrame::MediaOpened() {
 }
 
 bool CMainFrame::SelectNextRange() {
+    if (m_record->IsWeakDrillOn() && m_playback->Controller().Mode() == PlayMode::Drill) {
+        SelectNextWeakSentence();
+        return true;
+    }
     if (!m_sentences->HasNextRange()) return false;
     SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
     return true;
@@ -517,6 +581,7 @@ void CMainFrame::MediaClosed(bool reset) {
     m_resume->Keep();
     m_soundPass->Stop();
     m_dictation.OnMediaClosed();
+    m_record->OnMediaClosed();
     m_sentences->OnMediaClosed();
     if (reset) {
         m_view->OnMediaClosed();

@@ -8,6 +8,7 @@
 #include "drill/resume_keeper.h"
 #include "playback/media_title.h"
 #include "playback/playback.h"
+#include "record/record_part.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -44,6 +45,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     DictationSession& Dictation() { return m_dictation; }
     Playback& PlaybackPart() { return *m_playback; }
     CommandTable& Commands() { return *m_commands; }
+    RecordPart& Record() { return *m_record; }
     CChildView* MainView() const { return m_view; }
 
     // Every route of a command ends here; a disabled command does nothing.
@@ -64,7 +66,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     // opened as a drop would be, and the window comes to the front.
     void OpenHandedOver(const QString& path);
 
-    // The panes, by their captions: "FileList", "Favorite", "RangeList", "Video".
+    // The panes, by their captions: "FileList", "Favorite", "RangeList", "Video", "Record".
     QDockWidget* Pane(const QString& caption) const;
     AutoHidePanes& AutoHide() { return *m_autoHide; }
     // Docked, floating or pinned away to a tab: anything but closed.
@@ -103,6 +105,13 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     SentenceFrame SentenceFrameOf();
     // A sentence was typed to its end in test mode: on to the next, if wanted.
     void SentenceFinished();
+    // The drill of weak sentences moves on: the next one, or a new round over
+    // what the record says now; when none is weak any more, playing stops.
+    void SelectNextWeakSentence();
+    // A sentence of the record pane: its named range when it still has the
+    // same place, else its place as the play range; the model answer's is
+    // the whole medium.
+    void SelectRecordedSentence(const SentenceStanding& sentence);
     // The pass over the sound came further: the position bar shows it, if wanted.
     void ShowEnvelope();
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
@@ -127,9 +136,12 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     void OpenNextFile() override;
     void ShowDrillStatus(const QString& text) override;
     void ShowDrillRate(double rate) override;
+    void DrillLeft() override { m_record->EndWeakDrill(); }
 
     CommandTable* m_commands;
     DictationSession m_dictation;
+    // After the dictation: it ends an attempt under way when it goes.
+    std::unique_ptr<RecordPart> m_record;
     MediaFileList* m_fileList;
     Playback* m_playback;
     CChildView* m_view;
@@ -147,5 +159,6 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     CToolSliders* m_sliders = nullptr;
     QLabel* m_capsLock = nullptr;
     QLabel* m_numLock = nullptr;
+    QLabel* m_sentenceResult = nullptr;
     MediaTitle m_title;
 };

@@ -21,6 +21,7 @@
 #include "playback/tool_sliders.h"
 #include "ranges/play_range.h"
 #include "ranges/range_commands.h"
+#include "record/record_commands.h"
 #include "sentences/sentence_commands.h"
 #include "view/child_view.h"
 #include "widgets/auto_hide_panes.h"
@@ -62,6 +63,15 @@ void CMainFrame::BuildCommands() {
     RegisterPauseCommands(
         *m_commands, *m_soundPass, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf(),
         [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });
+    RegisterRecordCommands(*m_commands, *m_record, *m_sentences,
+                           {.isOpen = open,
+                            .drillFrom =
+                                [this](const QString& name) {
+                                    m_playback->Controller().SetPlayMode(PlayMode::Drill);
+                                    m_rangePane->SelectRange(name);
+                                    FocusWithin(m_view, Qt::OtherFocusReason);
+                                },
+                            .owner = this});
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
@@ -103,6 +113,12 @@ void CMainFrame::BuildCommands() {
          togglePane("Video"),
          {},
          paneShown("Video")},
+        {kToggleRecordPane,
+         QStringLiteral("記録ウィンドウ"),
+         {},
+         togglePane("Record"),
+         {},
+         paneShown("Record")},
         {kToggleToolbar,
          QStringLiteral("ツールバー"),
          {},
@@ -178,11 +194,12 @@ void CMainFrame::BuildMenus() {
         connect(menu, &QMenu::aboutToShow, m_commands, &CommandTable::RefreshStates);
         return menu;
     };
-    fill(QStringLiteral("ファイル(&F)"), {kOpen, 0, kExit});
+    fill(QStringLiteral("ファイル(&F)"), {kOpen, 0, kExportRecord, 0, kExit});
     fill(QStringLiteral("コマンド(&C)"), {kModeOneWay,
                                           kModeRepeat,
                                           kModeListOrder,
                                           kModeDrill,
+                                          kDrillWeakSentences,
                                           0,
                                           kSaveRange,
                                           kClearRange,
@@ -212,7 +229,8 @@ void CMainFrame::BuildMenus() {
                                           kExportSubtitles});
     fill(QStringLiteral("ウィンドウ(&V)"),
          {kToggleFileListPane, kToggleRangeListPane, kToggleFavoritePane, kToggleVideoPane,
-          kToggleToolbar, 0, kFocusForward, kFocusInput, 0, 114, 115, 116, 117, 118, 119});
+          kToggleRecordPane, kToggleToolbar, 0, kFocusForward, kFocusInput, 0, 114, 115, 116, 117,
+          118, 119});
     fill(QStringLiteral("設定(&S)"), {kSettings});
     QMenu* favorites =
         fill(QStringLiteral("お気に入り(&A)"), {kAddFolderToFavorites, kAddFileToFavorites});

@@ -63,6 +63,7 @@ void DrillRunner::RangeSelected() {
         m_statusTimer.stop();
         if (m_player.IsOpen()) m_player.SetDrillRate(std::nullopt);
         m_host.ShowDrillStatus({});
+        m_host.DrillLeft();
         return;
     }
     ApplyRate(m_plan.Rate());

@@ -31,6 +31,8 @@ class DrillHost {
     virtual void ShowDrillStatus(const QString& text) = 0;
     // The rate in force changed: the speed slider shows it.
     virtual void ShowDrillRate(double rate) = 0;
+    // Drill mode was left, or its medium closed.
+    virtual void DrillLeft() {}
 };
 
 class DrillRunner : public QObject, public DrillSteps {

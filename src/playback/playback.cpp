@@ -16,6 +16,22 @@ void Playback::MediaOpened() {
     m_host.MediaOpened();
 }
 
+void Playback::PlayerStateChanged() {
+    ++m_stateChanges;
+    const bool running = m_player.IsOpen() && !m_player.IsStopped();
+    if (running && !m_wasRunning) emit PassStarted(m_player.RateInForce());
+    m_wasRunning = running;
+    emit StateChanged();
+}
+
+void Playback::MediaEndReached(long eventCode) {
+    const quint64 before = m_stateChanges;
+    m_controller.OnEndReached(eventCode);
+    // The graph started the range again by itself.
+    if (eventCode == EC_REPEATED && before == m_stateChanges && m_wasRunning)
+        emit PassStarted(m_player.RateInForce());
+}
+
 bool Playback::event(QEvent* event) {
     if (event->type() == static_cast<QEvent::Type>(WM_APP_MEDIA_EVENT)) {
         m_player.DrainEvents();

@@ -37,6 +37,8 @@ class Playback : public QObject, private MediaPlayerHost {
     // A medium was opened, closed or refused, or playing started or stopped:
     // by a command, at the end of a range, in list order or after an error.
     void StateChanged();
+    // The sound began a pass at `rate`: playing started, or the range began again at its end.
+    void PassStarted(double rate);
 
   protected:
     bool event(QEvent* event) override;
@@ -51,11 +53,15 @@ class Playback : public QObject, private MediaPlayerHost {
     void MediaOpened() override;
     void MediaRenderFailed() override { m_host.MediaRenderFailed(); }
     void MediaClosed(bool reset) override { m_host.MediaClosed(reset); }
-    void MediaEndReached(long eventCode) override { m_controller.OnEndReached(eventCode); }
-    void PlayerStateChanged() override { emit StateChanged(); }
+    void MediaEndReached(long eventCode) override;
+    void PlayerStateChanged() override;
 
     PlaybackHost& m_host;
     MediaPlayer m_player;
     RangeController m_controller;
     QBasicTimer m_tick;
+    bool m_wasRunning = false;
+    // Counts the changes of state, so that a loop of the graph is told apart
+    // from a range end that the controller handled by playing again.
+    quint64 m_stateChanges = 0;
 };

@@ -47,6 +47,11 @@ void CPlayRange::Activate(int row) {
     }
 }
 
+void CPlayRange::SelectRange(const QString& name) {
+    const qsizetype row = m_ranges.FindRow(name, Qt::CaseSensitive);
+    if (row >= 0) Activate(static_cast<int>(row));
+}
+
 void CPlayRange::Step(int step) {
     const qsizetype row = m_ranges.FindRow(m_ranges.CurrentRange(), Qt::CaseInsensitive);
     if (row < 0) {

@@ -30,6 +30,9 @@ class CPlayRange : public QWidget {
         m_editSentence = std::move(edit);
     }
 
+    // Makes the named range `name` the play range, as activating its row does;
+    // nothing when there is no such range.
+    void SelectRange(const QString& name);
     // Selects the current range's row, when there is one, and gives the list the keyboard focus.
     void FocusCurrentRange(Qt::FocusReason reason);
 

@@ -10,6 +10,25 @@ MediumIdentity IdentityOf(const QString& mediaPath) {
             HashOfEnds(mediaPath).value_or(QByteArray())};
 }
 
+QString WordAround(QStringView text, qsizetype place) {
+    const auto inWord = [text](qsizetype i) {
+        const QChar c = text[i];
+        if (c.isLetterOrNumber()) return true;
+        // "don't", "l'eau": an apostrophe between two letters belongs to the word.
+        const bool apostrophe = c == u'\'' || c == u'\u2019';
+        return apostrophe && i > 0 && i + 1 < text.size() && text[i - 1].isLetterOrNumber() &&
+               text[i + 1].isLetterOrNumber();
+    };
+    if (place < 0 || place >= text.size() || !inWord(place)) return {};
+    qsizetype first = place;
+    while (first > 0 && inWord(first - 1))
+        --first;
+    qsizetype last = place;
+    while (last + 1 < text.size() && inWord(last + 1))
+        ++last;
+    return text.mid(first, last - first + 1).toString();
+}
+
 AttemptRecorder::AttemptRecorder(Sink sink, Clock clock)
     : m_sink(std::move(sink)), m_clock(std::move(clock)) {}
 

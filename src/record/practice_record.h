@@ -33,6 +33,10 @@ struct MediumIdentity {
 
 MediumIdentity IdentityOf(const QString& mediaPath);
 
+// The word of `text` that the character at `place` stands in: its letters,
+// digits and inner apostrophes; empty when it stands in none.
+QString WordAround(QStringView text, qsizetype place);
+
 struct Attempt {
     QDateTime started;
     MediumIdentity medium;
@@ -82,6 +86,9 @@ class AttemptRecorder {
     void Miss(char16_t expected, char16_t typed, const QString& word, int place);
     void Hint();
     void Played(double rate);
+    // The plays heard before the first key no longer lead to the next attempt:
+    // they were of another sentence.
+    void ForgetPlays() { m_ratesBeforeBegin.clear(); }
     // The last letter (finished) or leaving the sentence; hands the attempt to
     // the sink. Nothing happens when no attempt is under way.
     void End(bool finished);

@@ -252,6 +252,8 @@ void RecordStore::RunWriter() {
             if (error) {
                 database.rollback();
                 ReportFailure(error->text());
+            } else {
+                QMetaObject::invokeMethod(this, &RecordStore::Written, Qt::QueuedConnection);
             }
             lock.lock();
             m_writing = false;

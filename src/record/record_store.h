@@ -61,6 +61,9 @@ class RecordStore : public QObject {
     // attempt could not be written (a full disk, say); later ones are dropped
     // in silence.
     void WritingFailed(const QString& why);
+    // Attempts were written: what the record says has changed. Emitted on the
+    // thread the store lives on.
+    void Written();
 
   private:
     struct Entry {

@@ -101,3 +101,31 @@ QList<SentenceStanding> NotMastered(const QList<SentenceStanding>& standings) {
                  [](const SentenceStanding& standing) { return !standing.mastered; });
     return weak;
 }
+
+QString ResultText(const Attempt& attempt) {
+    return QStringLiteral("ミス %1 · ヒント %2 · %3 秒")
+        .arg(attempt.misses)
+        .arg(attempt.hints)
+        .arg(attempt.seconds, 0, 'f', 1);
+}
+
+QStringList WeakSentenceOrder(const QList<SentenceStanding>& standings,
+                              const QList<rangelist>& sentences) {
+    const auto isSentence = [](const rangelist& sentence, const SentenceStanding& standing) {
+        return sentence.name == standing.rangeName && sentence.start == standing.rangeStart &&
+               sentence.end == standing.rangeEnd;
+    };
+    QStringList order;
+    for (const SentenceStanding& standing : standings) {
+        const bool present = std::ranges::any_of(
+            sentences, [&](const rangelist& sentence) { return isSentence(sentence, standing); });
+        if (present && !standing.mastered) order.append(standing.rangeName);
+    }
+    for (const rangelist& sentence : sentences) {
+        const bool tried = std::ranges::any_of(standings, [&](const SentenceStanding& standing) {
+            return isSentence(sentence, standing);
+        });
+        if (!tried) order.append(sentence.name);
+    }
+    return order;
+}

@@ -3,6 +3,7 @@
 // attempts: plain arithmetic over attempts in the order they were made, so
 // that the store only fetches rows.
 
+#include "ranges/range_file.h"
 #include "record/practice_record.h"
 
 #include <QDate>
@@ -52,3 +53,12 @@ QList<DayTotals> DailyTotals(const QList<Attempt>& attempts, QDate today, int da
 
 // The standings of the sentences that are not mastered, the weakest first.
 QList<SentenceStanding> NotMastered(const QList<SentenceStanding>& standings);
+
+// The result of an attempt for the status bar: "ミス 2 · ヒント 1 · 12.3 秒".
+QString ResultText(const Attempt& attempt);
+
+// The sentences (named ranges with a sentence answer) to drill again, by
+// name: those tried and not mastered, the weakest first, then those never
+// tried, in the order given. A sentence is known again by its name and range.
+QStringList WeakSentenceOrder(const QList<SentenceStanding>& standings,
+                              const QList<rangelist>& sentences);

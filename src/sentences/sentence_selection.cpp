@@ -30,6 +30,19 @@ std::optional<rangelist> SentenceSelection::SelectedRange() const {
     return m_ranges.FindRangeByName(name);
 }
 
+void SentenceSelection::TypeAgain() {
+    if (m_followedSentence) m_session.SetSentenceAnswer(m_followedSentence);
+}
+
+QList<rangelist> SentenceSelection::Sentences() const {
+    QList<rangelist> sentences;
+    for (const rangelist& range : m_ranges.Rows()) {
+        if (range.name != RangeList::NoneName() && m_answers.For(range.start, range.end))
+            sentences.append(range);
+    }
+    return sentences;
+}
+
 bool SentenceSelection::HasNextRange() const {
     const qsizetype row = m_ranges.CurrentRow();
     return row >= 0 && row + 1 < m_ranges.Rows().size();

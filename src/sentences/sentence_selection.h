@@ -27,6 +27,10 @@ class SentenceSelection : public QObject {
     const SentenceAnswers& Answers() const { return m_answers; }
     // The selected named range; nothing while "None" (or nothing) is selected.
     std::optional<rangelist> SelectedRange() const;
+    // The selected sentence is typed again from its start.
+    void TypeAgain();
+    // The named ranges that have a sentence answer, in the list's order.
+    QList<rangelist> Sentences() const;
     // Another named range follows the selected one in the list.
     bool HasNextRange() const;
 
