@@ -488,6 +488,19 @@ class TestMainFrame : public QObject {
         QCOMPARE(NextFocusPlace(from, visible, false), backward);
     }
 
+    // The record pane comes last in the round, when it is shown.
+    void focusCycleEndsAtTheRecordPane() {
+        using enum FocusPlace;
+        const VisiblePanes all{true, true, true, true};
+        QCOMPARE(NextFocusPlace(RangeList, all, true), Record);
+        QCOMPARE(NextFocusPlace(Record, all, true), MainView);
+        QCOMPARE(NextFocusPlace(Record, all, false), RangeList);
+        QCOMPARE(NextFocusPlace(MainView, all, false), Record);
+        const VisiblePanes recordAlone{false, false, false, true};
+        QCOMPARE(NextFocusPlace(MainView, recordAlone, true), Record);
+        QCOMPARE(NextFocusPlace(Record, recordAlone, false), MainView);
+    }
+
     void tabMovesTheFocusThroughTheVisiblePanes() {
         m_frame->activateWindow();
         m_frame->MainView()->setFocus();

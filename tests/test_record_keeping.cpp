@@ -13,13 +13,18 @@
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
 #include "ranges/play_range.h"
+#include "record/record_pane.h"
 #include "record/record_reader.h"
 #include "sentences/subtitle_import_dlg.h"
 #include "test_world.h"
+#include "view/child_view.h"
 #include "widgets/command_table.h"
 
+#include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace {
@@ -225,6 +230,34 @@ class TestRecordKeeping : public QObject {
         TypeLetters(Dictation(), QStringLiteral("IamKen"));
         QTRY_COMPARE(Ranges().CurrentRange(), kThird);
         QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    // The pane shows the open medium's record as it grows; Tab reaches it
+    // from the range list; a double-click on a sentence plays it.
+    void theRecordPaneFollowsThePractice() {
+        OpenLesson();
+        QDockWidget* pane = m_frame->Pane(QStringLiteral("Record"));
+        QVERIFY(m_frame->OnCommand(Command::kToggleRecordPane));
+        QTRY_VERIFY(pane->isVisible());
+        QTableWidget* sentences = m_frame->Record().Pane()->Sentences();
+        NextRange();
+        QVERIFY(m_frame->OnCommand(Command::kTestMode));
+        TypeLetters(Dictation(), QStringLiteral("HXithere"));
+        QTRY_COMPARE(sentences->rowCount(), 1);
+        QVERIFY(sentences->item(0, 0)->text().contains(kFirst));
+        QCOMPARE(Ranges().CurrentRange(), kSecond);
+
+        m_frame->activateWindow();
+        RangePane()->FocusCurrentRange(Qt::OtherFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(pane->isAncestorOf(QApplication::focusWidget()));
+
+        const QRect cell = sentences->visualItemRect(sentences->item(0, 0));
+        // A click, then the second press that makes it double.
+        QTest::mouseClick(sentences->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(sentences->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Ranges().CurrentRange(), kFirst);
+        QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
     }
 
     void withoutSentencesThereIsNothingToDrill() {

@@ -1,37 +1,39 @@
 #include "app/focus_cycle.h"
 
-#include <initializer_list>
+#include <array>
 
 namespace {
 
-FocusPlace FirstVisible(std::initializer_list<FocusPlace> order, const VisiblePanes& visible,
-                        FocusPlace otherwise) {
-    for (const FocusPlace place : order) {
-        const bool shown = (place == FocusPlace::Favorites && visible.favorites) ||
-                           (place == FocusPlace::FileList && visible.fileList) ||
-                           (place == FocusPlace::RangeList && visible.rangeList);
-        if (shown) return place;
+using enum FocusPlace;
+
+constexpr std::array kCycle{MainView, Favorites, FileList, RangeList, Record};
+
+bool IsShown(FocusPlace place, const VisiblePanes& visible) {
+    switch (place) {
+    case Favorites:
+        return visible.favorites;
+    case FileList:
+        return visible.fileList;
+    case RangeList:
+        return visible.rangeList;
+    case Record:
+        return visible.record;
+    default:
+        return true;
     }
-    return otherwise;
 }
 
 } // namespace
 
 FocusPlace NextFocusPlace(FocusPlace from, const VisiblePanes& visible, bool forward) {
-    using enum FocusPlace;
-    switch (from) {
-    case MainView:
-        return forward ? FirstVisible({Favorites, FileList, RangeList}, visible, MainView)
-                       : FirstVisible({RangeList, FileList, Favorites}, visible, MainView);
-    case Favorites:
-        return forward ? FirstVisible({FileList, RangeList}, visible, MainView) : MainView;
-    case FileList:
-        return forward ? FirstVisible({RangeList}, visible, MainView)
-                       : FirstVisible({Favorites}, visible, MainView);
-    case RangeList:
-        return forward ? MainView : FirstVisible({FileList, Favorites}, visible, MainView);
-    case Other:
-        return MainView;
-    }
-    return MainView;
+    if (from == Other) return MainView;
+    const int count = static_cast<int>(kCycle.size());
+    int index = 0;
+    while (kCycle[index] != from)
+        ++index;
+    // The main view is always shown: the round ends there at the latest.
+    do {
+        index = (index + (forward ? 1 : count - 1)) % count;
+    } while (!IsShown(kCycle[index], visible));
+    return kCycle[index];
 }

@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QWindow>
 
@@ -202,9 +203,8 @@ void CMainFrame::BuildPanes() {
                  style()->standardIcon(QStyle::SP_FileDialogInfoView));
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
-    // Beside the favorites, a tab away: the record is looked at now and then.
-    tabifyDockWidget(favoritePane, recordPane);
-    favoritePane->raise();
+    // Looked at now and then: closed until the learner opens it from the menu.
+    recordPane->hide();
     connect(recordPane, &QDockWidget::visibilityChanged, m_record.get(), [this](bool visible) {
         if (visible) m_record->RefreshPane();
     });
@@ -310,40 +310,49 @@ bool CMainFrame::OpenMedia(const QString& path) {
 }
 
 void CMainFrame::MoveFocus(bool forward) {
-    const QString favorites = QStringLiteral("Favorite"), fileList = QStringLiteral("FileList"),
-                  rangeList = QStringLiteral("RangeList");
+    const struct {
+        FocusPlace place;
+        QString caption;
+    } panes[] = {{FocusPlace::Favorites, QStringLiteral("Favorite")},
+                 {FocusPlace::FileList, QStringLiteral("FileList")},
+                 {FocusPlace::RangeList, QStringLiteral("RangeList")},
+                 {FocusPlace::Record, QStringLiteral("Record")}};
     const auto place = [&](QWidget* focused) {
-        const auto within = [this, focused](const QString& caption) {
-            const QWidget* content = m_autoHide->Content(Pane(caption));
-            return IsPaneShown(caption) && focused &&
-                   (focused == content || content->isAncestorOf(focused));
-        };
         if (focused == m_view) return FocusPlace::MainView;
-        if (within(favorites)) return FocusPlace::Favorites;
-        if (within(fileList)) return FocusPlace::FileList;
-        if (within(rangeList)) return FocusPlace::RangeList;
+        for (const auto& pane : panes) {
+            const QWidget* content = m_autoHide->Content(Pane(pane.caption));
+            if (IsPaneShown(pane.caption) && focused &&
+                (focused == content || content->isAncestorOf(focused)))
+                return pane.place;
+        }
         return FocusPlace::Other;
     };
-    const VisiblePanes panes{IsPaneShown(favorites), IsPaneShown(fileList), IsPaneShown(rangeList)};
-    const FocusPlace target = NextFocusPlace(place(QApplication::focusWidget()), panes, forward);
+    const VisiblePanes visible{IsPaneShown(panes[0].caption), IsPaneShown(panes[1].caption),
+                               IsPaneShown(panes[2].caption), IsPaneShown(panes[3].caption)};
+    const FocusPlace target = NextFocusPlace(place(QApplication::focusWidget()), visible, forward);
     const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    if (target == FocusPlace::MainView || target == FocusPlace::Other) {
+    const auto targetPane =
+        std::ranges::find_if(panes, [target](const auto& pane) { return pane.place == target; });
+    if (targetPane == std::end(panes)) {
         FocusWithin(m_view, reason);
         return;
     }
-    QDockWidget* pane = Pane(target == FocusPlace::Favorites  ? favorites
-                             : target == FocusPlace::FileList ? fileList
-                                                              : rangeList);
+    QDockWidget* pane = Pane(targetPane->caption);
     // A pinned-away pane comes out to take the focus.
     if (m_autoHide->IsAutoHidden(pane)) m_autoHide->SlideOut(pane, false);
-    if (target == FocusPlace::FileList) {
+    switch (target) {
+    case FocusPlace::FileList:
         m_fileListControl->FocusCurrentFile(reason);
-    } else if (target == FocusPlace::Favorites) {
+        break;
+    case FocusPlace::Favorites:
         m_favoritePane->FocusFavoritesList(reason);
-    } else if (target == FocusPlace::RangeList) {
+        break;
+    case FocusPlace::RangeList:
         m_rangePane->FocusCurrentRange(reason);
-    } else {
-        FocusWithin(m_autoHide->Content(pane), reason);
+        break;
+    default:
+        FocusWithin(m_record->Pane()->Sentences(), reason);
+        break;
     }
 }
 
