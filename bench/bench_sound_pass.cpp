@@ -3,7 +3,10 @@
 // with sox and kept in the temporary folder) against decoding the same file
 // alone (uridecodebin caps=audio/x-raw ! fakesink sync=false), run in turns in
 // the same process. The whole process runs at the pass's low priority, so
-// both sides get the cores alike when other work shares them. Prints both
+// both sides get the cores alike when other work shares them, and waits for a
+// pass in an event loop that sleeps between events, as the program's
+// user-interface thread does: a loop that spun would take a core from the
+// pass that decoding alone keeps. Prints both
 // medians and their ratio (goal: at most 1.2), the envelope's bytes per hour
 // in memory and in its cache entry (goal: under 1 MB), and how soon a pass
 // stopped half-way lets the next one run.
@@ -18,9 +21,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -80,17 +85,23 @@ struct PassRun {
     Envelope envelope;
 };
 
+// Runs the event loop until the pass that `pass` has begun finishes.
+void WaitForFinished(SoundPass& pass) {
+    QEventLoop loop;
+    QObject::connect(&pass, &SoundPass::Finished, &loop, [&loop](bool ok) {
+        if (!ok) std::fprintf(stderr, "the pass failed\n");
+        loop.quit();
+    });
+    QTimer::singleShot(kPassWaitMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 PassRun Pass(const QString& path, const QString& cacheFolder) {
     QDir(cacheFolder).removeRecursively();
     SoundPass pass{EnvelopeCache(cacheFolder)};
-    bool finished = false;
-    QObject::connect(&pass, &SoundPass::Finished, [&](bool ok) {
-        finished = true;
-        if (!ok) std::fprintf(stderr, "the pass failed\n");
-    });
     const Clock::time_point begin = Clock::now();
     pass.Start(path);
-    Pump([&] { return finished; }, kPassWaitMs);
+    WaitForFinished(pass);
     return {Milliseconds(Clock::now() - begin), pass.Current()};
 }
 
@@ -99,13 +110,11 @@ PassRun Pass(const QString& path, const QString& cacheFolder) {
 double StopToNextPass(const QString& path, const QString& tinyPath, const QString& cacheFolder) {
     QDir(cacheFolder).removeRecursively();
     SoundPass pass{EnvelopeCache(cacheFolder)};
-    bool finished = false;
-    QObject::connect(&pass, &SoundPass::Finished, [&] { finished = true; });
     pass.Start(path);
     Spin(1000);
     const Clock::time_point begin = Clock::now();
     pass.Start(tinyPath);
-    Pump([&] { return finished; }, kPassWaitMs);
+    WaitForFinished(pass);
     return Milliseconds(Clock::now() - begin);
 }
 

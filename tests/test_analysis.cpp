@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 Q_DECLARE_METATYPE(MediaFormat)
+Q_DECLARE_METATYPE(SoundChunk::Sample)
 
 namespace {
 
@@ -22,16 +24,19 @@ constexpr int kWavRate = 44100;
 const quint8 kTonePeak = LevelOfAmplitude(0.5);
 const quint8 kToneRms = LevelOfAmplitude(0.5 / std::numbers::sqrt2);
 
-// A mono 16-bit WAV of 440 Hz tone and silence: `parts` alternate, tone first,
-// in seconds.
-QString MakeToneAndSilenceWav(const QString& path, std::initializer_list<double> parts) {
+// A mono 16-bit WAV of 440 Hz tone and silence at `rate`: `parts` alternate,
+// tone first, in seconds; each part begins at the frame nearest its time.
+QString MakeToneAndSilenceWav(const QString& path, std::initializer_list<double> parts,
+                              int rate = kWavRate) {
     QByteArray data;
     bool tone = true;
-    for (const double seconds : parts) {
-        const int frames = static_cast<int>(std::lround(seconds * kWavRate));
-        for (int i = 0; i < frames; ++i) {
+    double seconds = 0.0;
+    qint64 frame = 0;
+    for (const double part : parts) {
+        seconds += part;
+        for (const qint64 end = std::llround(seconds * rate); frame < end; ++frame) {
             const double value =
-                tone ? 0.5 * std::sin(2 * std::numbers::pi * 440 * i / kWavRate) : 0;
+                tone ? 0.5 * std::sin(2 * std::numbers::pi * 440 * frame / rate) : 0;
             const auto sample = static_cast<qint16>(std::lround(value * 32767));
             data.append(reinterpret_cast<const char*>(&sample), 2);
         }
@@ -40,10 +45,69 @@ QString MakeToneAndSilenceWav(const QString& path, std::initializer_list<double>
     auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); };
     auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char*>(&v), 2); };
     WriteBytes(path, "RIFF" + le32(36 + data.size()) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
-                         le32(kWavRate) + le32(kWavRate * 2) + le16(2) + le16(16) + "data" +
+                         le32(rate) + le32(rate * 2) + le16(2) + le16(16) + "data" +
                          le32(data.size()) + data);
     return path;
 }
+
+// The samples of each channel, in full scale.
+using Channels = QList<QList<double>>;
+
+// Sound laid out as a decoder may hand it over: 16-bit or float, interleaved
+// or one plane for each channel. Holds the samples that Chunk() points into.
+class LaidOutSound {
+  public:
+    LaidOutSound(SoundChunk::Sample sample, bool interleaved, const Channels& channels)
+        : m_sample(sample), m_channels(channels.size()), m_frames(channels.first().size()) {
+        const int planes = interleaved ? 1 : m_channels;
+        m_planes.resize(planes);
+        for (qsizetype frame = 0; frame < m_frames; ++frame) {
+            for (int channel = 0; channel < m_channels; ++channel)
+                Append(m_planes[interleaved ? 0 : channel], channels[channel][frame]);
+        }
+        for (const QByteArray& plane : std::as_const(m_planes))
+            m_pointers.append(plane.constData());
+    }
+
+    SoundChunk Chunk(int rate, std::optional<MediaTime> start = std::nullopt) const {
+        return {.sample = m_sample,
+                .rate = rate,
+                .channels = m_channels,
+                .frames = m_frames,
+                .planes = std::span(m_pointers.constData(), m_pointers.size()),
+                .start = start};
+    }
+
+  private:
+    void Append(QByteArray& plane, double value) const {
+        if (m_sample == SoundChunk::Sample::Float32) {
+            const auto sample = static_cast<float>(value);
+            plane.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+        } else {
+            const auto sample =
+                static_cast<qint16>(std::clamp(std::lround(value * 32768), -32768L, 32767L));
+            plane.append(reinterpret_cast<const char*>(&sample), sizeof sample);
+        }
+    }
+
+    SoundChunk::Sample m_sample;
+    int m_channels;
+    qsizetype m_frames;
+    QList<QByteArray> m_planes;
+    QList<const void*> m_pointers;
+};
+
+QList<EnvelopeBlock> Repeated(qsizetype count, EnvelopeBlock block) {
+    return QList<EnvelopeBlock>(count, block);
+}
+
+// A chunk of mono sound at one level, as the decoder may place it.
+struct Piece {
+    std::optional<int> startMs;
+    int frames = 0;
+    double level = 0.0;
+    int rate = 8000;
+};
 
 // Every block of [from, to) has levels within `slack` of the given ones.
 void CheckLevels(const Envelope& envelope, qsizetype from, qsizetype to, quint8 peak, quint8 rms,
@@ -99,33 +163,137 @@ class TestAnalysis : public QObject {
     }
 
     void builderMakesBlocksOf10Ms_data() {
-        QTest::addColumn<QList<qint16>>("samples");
+        QTest::addColumn<QList<double>>("samples");
         QTest::addColumn<int>("chunk");
         QTest::addColumn<QList<EnvelopeBlock>>("blocks");
         const quint8 half = LevelOfAmplitude(0.5);
-        QTest::newRow("silence") << QList<qint16>(80, 0) << 80 << QList<EnvelopeBlock>{{0, 0}};
+        QTest::newRow("silence") << QList<double>(80, 0) << 80 << QList<EnvelopeBlock>{{0, 0}};
         QTest::newRow("full scale, negative")
-            << QList<qint16>(80, -32768) << 80 << QList<EnvelopeBlock>{{255, 255}};
+            << QList<double>(80, -1.0) << 80 << QList<EnvelopeBlock>{{255, 255}};
         QTest::newRow("half scale, in uneven chunks")
-            << QList<qint16>(160, 16384) << 7 << QList<EnvelopeBlock>{{half, half}, {half, half}};
-        QList<qint16> spike(80, 0);
-        spike[79] = 16384;
+            << QList<double>(160, 0.5) << 7 << QList<EnvelopeBlock>{{half, half}, {half, half}};
+        QList<double> spike(80, 0);
+        spike[79] = 0.5;
         // One sample in 80 at -6 dBFS: RMS 19 dB below.
         QTest::newRow("one spike ends its block")
-            << (spike + QList<qint16>(80, 0)) << 33
+            << (spike + QList<double>(80, 0)) << 33
             << QList<EnvelopeBlock>{{half, LevelOfAmplitude(0.5 / std::sqrt(80.0))}, {0, 0}};
-        QTest::newRow("a partial last block") << (QList<qint16>(80, 0) + QList<qint16>(3, 16384))
+        QTest::newRow("a partial last block") << (QList<double>(80, 0) + QList<double>(3, 0.5))
                                               << 80 << QList<EnvelopeBlock>{{0, 0}, {half, half}};
     }
     void builderMakesBlocksOf10Ms() {
-        QFETCH(QList<qint16>, samples);
+        QFETCH(QList<double>, samples);
         QFETCH(int, chunk);
         QFETCH(QList<EnvelopeBlock>, blocks);
-        EnvelopeBuilder builder(8000);
+        EnvelopeBuilder builder;
         QList<EnvelopeBlock> made;
-        const std::span<const qint16> all(samples.constData(), samples.size());
-        for (qsizetype at = 0; at < samples.size(); at += chunk)
-            builder.Add(all.subspan(at, std::min<qsizetype>(chunk, samples.size() - at)), made);
+        for (qsizetype at = 0; at < samples.size(); at += chunk) {
+            const LaidOutSound piece(SoundChunk::Sample::Int16, true, {samples.mid(at, chunk)});
+            builder.Add(piece.Chunk(8000), made);
+        }
+        builder.Finish(made);
+        QCOMPARE(made, blocks);
+    }
+
+    // One block of sound in each layout that a decoder hands over: the mean
+    // of the channels.
+    void builderMixesChannelsToMono_data() {
+        QTest::addColumn<SoundChunk::Sample>("sample");
+        QTest::addColumn<bool>("interleaved");
+        QTest::addColumn<Channels>("channels");
+        QTest::addColumn<EnvelopeBlock>("block");
+        const QList<double> full(80, 1.0);
+        const QList<double> half(80, 0.5);
+        const QList<double> silent(80, 0.0);
+        QList<double> lastSpike = silent;
+        lastSpike.last() = 0.5;
+        const quint8 halfLevel = LevelOfAmplitude(0.5);
+        const quint8 quarterLevel = LevelOfAmplitude(0.25);
+        constexpr auto kInt16 = SoundChunk::Sample::Int16;
+        constexpr auto kFloat32 = SoundChunk::Sample::Float32;
+        QTest::newRow("16-bit stereo, interleaved")
+            << kInt16 << true << Channels{half, half} << EnvelopeBlock{halfLevel, halfLevel};
+        QTest::newRow("16-bit stereo, planar, one channel silent")
+            << kInt16 << false << Channels{half, silent}
+            << EnvelopeBlock{quarterLevel, quarterLevel};
+        QTest::newRow("16-bit stereo, opposite phases cancel")
+            << kInt16 << true << Channels{half, QList<double>(80, -0.5)} << EnvelopeBlock{0, 0};
+        QTest::newRow("16-bit stereo, planar, a spike in the last frame")
+            << kInt16 << false << Channels{lastSpike, lastSpike}
+            << EnvelopeBlock{halfLevel, LevelOfAmplitude(0.5 / std::sqrt(80.0))};
+        QTest::newRow("16-bit, three planes")
+            << kInt16 << false << Channels{half, half, half} << EnvelopeBlock{halfLevel, halfLevel};
+        QTest::newRow("float mono at full scale")
+            << kFloat32 << true << Channels{full} << EnvelopeBlock{255, 255};
+        QTest::newRow("float stereo, planar, one channel silent")
+            << kFloat32 << false << Channels{silent, half}
+            << EnvelopeBlock{quarterLevel, quarterLevel};
+        QTest::newRow("float 5.1, interleaved, one channel at full scale")
+            << kFloat32 << true << Channels{full, silent, silent, silent, silent, silent}
+            << EnvelopeBlock{LevelOfAmplitude(1 / 6.0), LevelOfAmplitude(1 / 6.0)};
+    }
+    void builderMixesChannelsToMono() {
+        QFETCH(SoundChunk::Sample, sample);
+        QFETCH(bool, interleaved);
+        QFETCH(Channels, channels);
+        QFETCH(EnvelopeBlock, block);
+        EnvelopeBuilder builder;
+        QList<EnvelopeBlock> made;
+        builder.Add(LaidOutSound(sample, interleaved, channels).Chunk(8000), made);
+        builder.Finish(made);
+        QCOMPARE(made, QList<EnvelopeBlock>{block});
+    }
+
+    // Chunks go where their start times put them, as a perfect stream would
+    // have them; blocks stay 10 ms of the medium.
+    void builderPlacesChunksByTheirStart_data() {
+        QTest::addColumn<QList<Piece>>("pieces");
+        QTest::addColumn<QList<EnvelopeBlock>>("blocks");
+        const EnvelopeBlock a{LevelOfAmplitude(0.5), LevelOfAmplitude(0.5)};
+        const EnvelopeBlock b{LevelOfAmplitude(0.25), LevelOfAmplitude(0.25)};
+        const EnvelopeBlock silent{0, 0};
+        QTest::newRow("no start times: one after another")
+            << QList<Piece>{{{}, 800, 0.5}, {{}, 400, 0.25}} << Repeated(10, a) + Repeated(5, b);
+        QTest::newRow("up to 40 ms late: follows on")
+            << QList<Piece>{{0, 800, 0.5}, {130, 400, 0.25}} << Repeated(10, a) + Repeated(5, b);
+        QTest::newRow("later: silence before it")
+            << QList<Piece>{{0, 800, 0.5}, {150, 400, 0.25}}
+            << Repeated(10, a) + Repeated(5, silent) + Repeated(5, b);
+        QTest::newRow("earlier: the overlap is dropped")
+            << QList<Piece>{{0, 800, 0.5}, {50, 800, 0.25}} << Repeated(10, a) + Repeated(5, b);
+        QTest::newRow("wholly overlapped: dropped")
+            << QList<Piece>{{0, 800, 0.5}, {0, 400, 0.25}, {100, 400, 0.25}}
+            << Repeated(10, a) + Repeated(5, b);
+        QTest::newRow("the first one late: silence from the start")
+            << QList<Piece>{{500, 400, 0.5}} << Repeated(50, silent) + Repeated(5, a);
+        QTest::newRow("before the start of the medium: cut there")
+            << QList<Piece>{{-100, 1600, 0.5}} << Repeated(10, a);
+        // 55 ms of a, 50 ms of silence, 50 ms of b.
+        QTest::newRow("a gap in the middle of a block: both in it")
+            << QList<Piece>{{0, 440, 0.5}, {105, 400, 0.25}}
+            << Repeated(5, a) + Repeated(1, {a.peak, LevelOfAmplitude(0.5 / std::sqrt(2.0))}) +
+                   Repeated(4, silent) +
+                   Repeated(1, {b.peak, LevelOfAmplitude(0.25 / std::sqrt(2.0))}) + Repeated(5, b);
+        QTest::newRow("a new rate: time goes on")
+            << QList<Piece>{{{}, 800, 0.5, 8000}, {{}, 1600, 0.25, 16000}}
+            << Repeated(10, a) + Repeated(10, b);
+        // 40 ms each: 111, 110, 110 and 110 frames.
+        QTest::newRow("11025 Hz: blocks of 110.25 frames")
+            << QList<Piece>{{{}, 441, 0.5, 11025}, {{}, 441, 0.25, 11025}}
+            << Repeated(4, a) + Repeated(4, b);
+    }
+    void builderPlacesChunksByTheirStart() {
+        QFETCH(QList<Piece>, pieces);
+        QFETCH(QList<EnvelopeBlock>, blocks);
+        EnvelopeBuilder builder;
+        QList<EnvelopeBlock> made;
+        for (const Piece& piece : std::as_const(pieces)) {
+            const LaidOutSound sound(SoundChunk::Sample::Int16, true,
+                                     {QList<double>(piece.frames, piece.level)});
+            std::optional<MediaTime> start;
+            if (piece.startMs) start = *piece.startMs * (kMediaTimePerSecond / 1000);
+            builder.Add(sound.Chunk(piece.rate, start), made);
+        }
         builder.Finish(made);
         QCOMPARE(made, blocks);
     }
@@ -165,13 +333,73 @@ class TestAnalysis : public QObject {
         if (hz == 0) {
             CheckLevels(envelope, 0, envelope.blocks.size(), 0, 0, 0);
         } else if (toneAndSilence) {
-            // A block or two of the resampler's ringing at each change.
-            CheckLevels(envelope, 0, 99, kTonePeak, kToneRms, 2);
-            CheckLevels(envelope, 102, 198, 0, 0, 0);
-            CheckLevels(envelope, 202, end, kTonePeak, kToneRms, 2);
+            CheckLevels(envelope, 0, 100, kTonePeak, kToneRms, 2);
+            CheckLevels(envelope, 100, 200, 0, 0, 0);
+            CheckLevels(envelope, 200, end, kTonePeak, kToneRms, 2);
         } else {
             CheckLevels(envelope, slackBlocks + 2, end, kTonePeak, kToneRms, 3);
         }
+    }
+
+    // Tone for 0.505 s, silence for 0.5 s, tone for 0.3 s: each change in
+    // the middle of a block.
+    void sameSoundSameBlocksAtAnyRate() {
+        QList<QList<EnvelopeBlock>> envelopes;
+        for (const int rate : {44100, 22050, 8000}) {
+            const QString path = MakeToneAndSilenceWav(Media(QStringLiteral("%1.wav").arg(rate)),
+                                                       {0.505, 0.5, 0.3}, rate);
+            SoundPass pass;
+            QSignalSpy finished(&pass, &SoundPass::Finished);
+            RunToEnd(pass, path, finished);
+            QVERIFY(pass.Current().complete);
+            envelopes.append(pass.Current().blocks);
+        }
+        const Envelope first{envelopes.first(), true};
+        QCOMPARE(first.blocks.size(), 131);
+        // Half of a block's frames at the tone's level: its RMS 3 dB under.
+        const quint8 halfBlockRms = LevelOfAmplitude(0.25);
+        CheckLevels(first, 0, 50, kTonePeak, kToneRms, 2);
+        CheckLevels(first, 50, 51, kTonePeak, halfBlockRms, 2);
+        CheckLevels(first, 51, 100, 0, 0, 0);
+        CheckLevels(first, 100, 101, kTonePeak, halfBlockRms, 2);
+        CheckLevels(first, 101, 131, kTonePeak, kToneRms, 2);
+        for (const QList<EnvelopeBlock>& other : std::as_const(envelopes)) {
+            QCOMPARE(other.size(), first.blocks.size());
+            for (qsizetype i = 0; i < other.size(); ++i) {
+                QVERIFY2(std::abs(other[i].peak - first.blocks[i].peak) <= 1 &&
+                             std::abs(other[i].rms - first.blocks[i].rms) <= 1,
+                         qPrintable(QString::number(i)));
+            }
+        }
+    }
+
+    // Ten minutes of silence with bursts of tone, at rates that 100 does not
+    // divide: the blocks keep to the 10 ms grid to the end.
+    void blocksStayOnTheGridOfALongFile_data() {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("11025 Hz") << 11025;
+        QTest::newRow("22050 Hz") << 22050;
+    }
+    void blocksStayOnTheGridOfALongFile() {
+        QFETCH(int, rate);
+        // Tone in [0, 0.505), [300.005, 300.505) and [599.995, 600) s.
+        const QString path = MakeToneAndSilenceWav(Media(QStringLiteral("long.wav")),
+                                                   {0.505, 299.5, 0.5, 299.49, 0.005}, rate);
+        SoundPass pass;
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        RunToEnd(pass, path, finished);
+        const Envelope& envelope = pass.Current();
+        QVERIFY(envelope.complete);
+        QCOMPARE(envelope.blocks.size(), 60'000);
+        const quint8 halfBlockRms = LevelOfAmplitude(0.25);
+        CheckLevels(envelope, 0, 50, kTonePeak, kToneRms, 2);
+        CheckLevels(envelope, 50, 51, kTonePeak, halfBlockRms, 2);
+        CheckLevels(envelope, 51, 30'000, 0, 0, 0);
+        CheckLevels(envelope, 30'000, 30'001, kTonePeak, halfBlockRms, 2);
+        CheckLevels(envelope, 30'001, 30'050, kTonePeak, kToneRms, 2);
+        CheckLevels(envelope, 30'050, 30'051, kTonePeak, halfBlockRms, 2);
+        CheckLevels(envelope, 30'051, 59'999, 0, 0, 0);
+        CheckLevels(envelope, 59'999, 60'000, kTonePeak, halfBlockRms, 2);
     }
 
     void notMediaFails_data() {
@@ -282,7 +510,8 @@ class TestAnalysis : public QObject {
         QTest::addColumn<QByteArray>("damage"); // what the entry becomes
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("another magic") << QByteArray("XXXX");
-        QTest::newRow("another version") << QByteArray("v");
+        QTest::newRow("an older version") << QByteArray("v1");
+        QTest::newRow("a newer version") << QByteArray("v3");
         QTest::newRow("short") << QByteArray("-");
         QTest::newRow("long") << QByteArray("+");
     }
@@ -299,8 +528,8 @@ class TestAnalysis : public QObject {
         QByteArray bad = good;
         if (damage == "XXXX")
             bad.replace(0, 4, damage);
-        else if (damage == "v")
-            bad[4] = 2;
+        else if (damage.startsWith('v'))
+            bad[4] = static_cast<char>(damage.mid(1).toInt());
         else if (damage == "-")
             bad.chop(1);
         else if (damage == "+")

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr char kMagic[4] = {'T', 'V', 'E', 'N'};
-constexpr quint16 kVersion = 1;
+constexpr quint16 kVersion = 2;
 constexpr qsizetype kHeaderBytes = 16;
 constexpr qsizetype kBytesPerBlock = 2;
 

@@ -12,7 +12,7 @@
 //
 //     offset  bytes  what
 //     0       4      "TVEN"
-//     4       2      format version, 1
+//     4       2      format version, 2
 //     6       2      length of a block in milliseconds, 10
 //     8       8      block count N
 //     16      2 N    each block's peak level byte, then its RMS level byte
@@ -20,6 +20,8 @@
 // and nothing after. An entry that is not exactly that (another magic,
 // version or block length, short, long) is deleted and taken as absent: the
 // pass makes it again. Entries are written whole through a temporary file.
+// Version 1 measured the sound resampled to 8 kHz, which left out all that lay
+// above 4 kHz (the hiss of an "s" among it): such an entry is made again.
 
 #include "analysis/envelope.h"
 

@@ -76,11 +76,11 @@ void SoundPass::Job::Run() {
     while (!turn.try_lock_for(kTurnWait)) {
         if (decoder.StopRequested()) return;
     }
-    EnvelopeBuilder builder(SoundDecoder::kSampleRate);
+    EnvelopeBuilder builder;
     QList<EnvelopeBlock> pending;
     auto lastHandOver = std::chrono::steady_clock::now();
-    const SoundDecoding decoding = decoder.Decode(path, [&](std::span<const qint16> samples) {
-        builder.Add(samples, pending);
+    const SoundDecoding decoding = decoder.Decode(path, [&](const SoundChunk& chunk) {
+        builder.Add(chunk, pending);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHandOver < kHandOverEvery) return;
         lastHandOver = now;

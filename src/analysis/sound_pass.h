@@ -2,7 +2,8 @@
 // The pass over a medium's sound: decoded in the background into its envelope
 // (envelope.h), or taken at once from the envelope cache when the medium was
 // analysed before. Lives on the user-interface thread; each pass runs on a
-// worker thread of its own at the lowest priority, one pass at a time in the
+// worker thread of its own at the lowest priority (its blocks are made on the
+// decoder's streaming thread, at the same priority), one pass at a time in the
 // process, and hands its blocks over in chunks every quarter of a second.
 //
 //   Start ──▶ cache entry? ── yes ──▶ Current() whole; Progressed, Finished(true) queued

@@ -1,20 +1,41 @@
 #pragma once
 // A medium's sound decoded as fast as it can be, for analysis rather than
-// listening: 8 kHz mono signed 16-bit samples, handed over in order on the
-// thread that calls Decode, at low priority (low_priority_tasks.h).
+// listening: each chunk as the decoder made it (its own rate, channels and
+// layout), read in place, at low priority (low_priority_tasks.h).
 
 #include "base/media_time.h"
 
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 
+// Decoded sound, valid during the call that hands it over.
+struct SoundChunk {
+    enum class Sample {
+        Int16,   // full scale 32768
+        Float32, // full scale 1.0
+    };
+    Sample sample = Sample::Int16;
+    int rate = 0;
+    int channels = 0;
+    qsizetype frames = 0;
+    // Interleaved: one plane of frames × channels samples. Planar: one plane
+    // of frames samples for each channel.
+    std::span<const void* const> planes;
+    // Where its first frame lies in the medium, when the stream tells.
+    std::optional<MediaTime> start;
+
+    bool Interleaved() const { return planes.size() == 1; }
+};
+
 struct SoundDecoding {
     enum class End {
-        Complete, // the end of the stream: every sample was handed over
+        Complete, // the end of the stream: every chunk was handed over
         Failed,   // not media, no sound, or an error on the way
         Stopped,  // RequestStop
     };
@@ -24,17 +45,20 @@ struct SoundDecoding {
 
 class SoundDecoder {
   public:
-    static constexpr int kSampleRate = 8000;
-    using Samples = std::function<void(std::span<const qint16>)>;
+    using Chunks = std::function<void(const SoundChunk&)>;
 
     // Decodes the sound of the file at `path` (only a regular file: a FIFO would
-    // block), calling `samples` with each chunk; returns when it ends.
-    SoundDecoding Decode(const QString& path, const Samples& samples);
+    // block), calling `chunks` with each chunk in order, on one of the
+    // decoder's own threads; returns when it ends, after the last call.
+    SoundDecoding Decode(const QString& path, const Chunks& chunks);
 
-    // From any thread: Decode returns within a pull's wait.
-    void RequestStop() { m_stop = true; }
+    // From any thread: Decode returns at once.
+    void RequestStop();
     bool StopRequested() const { return m_stop; }
 
   private:
     std::atomic<bool> m_stop = false;
+    // Wakes Decode, which sleeps until the decoding ends or is stopped.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
 };
