@@ -48,6 +48,7 @@ namespace {
 constexpr int kProgramIcon = 128;
 constexpr QSize kFrameSize(900, 600);
 constexpr QSize kPaneSize(200, 200);
+constexpr int kRecordPaneHeight = 360;
 
 } // namespace
 
@@ -110,7 +111,6 @@ CMainFrame::CMainFrame()
         m_record->Keeper().OnPassStarted(rate, range.RangeStart(), range.RangeEnd());
     });
     connect(m_record.get(), &RecordPart::SentenceResult, m_sentenceResult, &QLabel::setText);
-    connect(m_record.get(), &RecordPart::RecordUnwritable, m_sentenceResult, &QLabel::setText);
     connect(m_record.get(), &RecordPart::SentenceChosen, this, &CMainFrame::SelectRecordedSentence);
     connect(m_soundPass, &SoundPass::Progressed, this, &CMainFrame::ShowEnvelope);
     connect(m_soundPass, &SoundPass::Finished, this, &CMainFrame::ShowEnvelope);
@@ -205,9 +205,14 @@ void CMainFrame::BuildPanes() {
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
     // Looked at now and then: closed until the learner opens it from the menu.
     recordPane->hide();
-    connect(recordPane, &QDockWidget::visibilityChanged, m_record.get(), [this](bool visible) {
-        if (visible) m_record->RefreshPane();
-    });
+    connect(recordPane, &QDockWidget::visibilityChanged, m_record.get(),
+            [this, recordPane](bool visible) {
+                if (!visible) return;
+                // Opened beside the other panes, it takes room enough for its lists and chart.
+                if (!recordPane->isFloating() && recordPane->height() < kRecordPaneHeight)
+                    resizeDocks({recordPane}, {kRecordPaneHeight}, Qt::Vertical);
+                m_record->RefreshPane();
+            });
 }
 
 QDockWidget* CMainFrame::Pane(const QString& caption) const {

@@ -49,10 +49,9 @@ class RecordPart : public QObject {
     std::optional<QString> WeakSentenceAfter(const QString& current) const;
 
   signals:
-    // A sentence was typed to its end: its result for the status bar.
+    // A sentence was typed to its end, or the record cannot be written
+    // (practice goes on without it): what the status bar shows.
     void SentenceResult(const QString& text);
-    // The record cannot be written; practice goes on without it.
-    void RecordUnwritable(const QString& text);
     // A sentence of the pane was chosen: its range is to be selected.
     void SentenceChosen(const SentenceStanding& sentence);
 
@@ -65,4 +64,5 @@ class RecordPart : public QObject {
     CRecordPane* m_pane;
     const SentenceSelection& m_sentences;
     QStringList m_weakOrder;
+    bool m_unwritable = false;
 };
