@@ -2,6 +2,7 @@
 #include "analysis/envelope_cache.h"
 #include "analysis/sound_pass.h"
 #include "media_fixtures.h"
+#include "platform/media_graph.h"
 #include "test_world.h"
 
 #include <QtTest>
@@ -400,6 +401,38 @@ class TestAnalysis : public QObject {
         CheckLevels(envelope, 30'050, 30'051, kTonePeak, halfBlockRms, 2);
         CheckLevels(envelope, 30'051, 59'999, 0, 0, 0);
         CheckLevels(envelope, 59'999, 60'000, kTonePeak, halfBlockRms, 2);
+    }
+
+    // A medium whose sound begins after its clock has started (an MPEG
+    // program stream as ffmpeg writes it, half a second in): the blocks lie
+    // at the medium's time, where playback puts its sound.
+    void blocksFollowTheMediumsTime() {
+        const QString path = Media(QStringLiteral("clip.mpg"));
+        QVERIFY(QDir().mkpath(Media(QString())));
+        const int made =
+            QProcess::execute(QStringLiteral("ffmpeg"), {"-loglevel", "error", "-f", "lavfi", "-i",
+                                                         "sine=frequency=440:duration=2.5", "-c:a",
+                                                         "mp2", "-f", "vob", path});
+        if (made != 0) QSKIP("ffmpeg could not make an MPEG program stream here");
+        MediaGraph graph(AudioOutput::Null);
+        QVERIFY(graph.RenderFile(path));
+        MediaTime soundStart = 0;
+        MediaTime stop = 0;
+        QVERIFY(graph.GetPositions(soundStart, stop));
+        QVERIFY2(soundStart >= 20 * kEnvelopeBlock, "playback puts the sound at the start");
+
+        SoundPass pass;
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        RunToEnd(pass, path, finished);
+        const QList<EnvelopeBlock>& blocks = pass.Current().blocks;
+        const qsizetype firstSound =
+            std::find_if(blocks.begin(), blocks.end(),
+                         [](EnvelopeBlock block) { return block.peak >= LevelOfDecibels(-40); }) -
+            blocks.begin();
+        QVERIFY2(std::abs(firstSound * kEnvelopeBlock - soundStart) <= 2 * kEnvelopeBlock,
+                 qPrintable(QStringLiteral("first sound in block %1, played at %2 ms")
+                                .arg(firstSound)
+                                .arg(soundStart / 10'000)));
     }
 
     void notMediaFails_data() {
