@@ -133,6 +133,7 @@ struct OpenFileState {
     MediaTime m_duration = 0;
     bool m_durationEstimated = false;
     MediaTime m_repeatFrom = 0;
+    std::optional<double> m_repeatRate; // of the next pass; the rate in force when none
     MediaTime m_stop = 0;
     double m_rate = 1.0;
 
@@ -156,6 +157,8 @@ struct MediaGraph::Impl : OpenFileState {
     bool EndedShort();
     bool StartedLate();
     bool TellingPass() const { return m_stop - m_passFrom >= kShortestTellingPass; }
+    // A repeat begins: its rate is the rate in force from its first sample on.
+    void TakeRepeatRate() { m_rate = m_repeatRate.value_or(m_rate); }
     void AbortMissing(MediaTime from, MediaTime to);
     // The pass that closes a range at its stop: a seek from the stop to the
     // stop, made in Drain, which holds no data by design.
@@ -381,6 +384,7 @@ void MediaGraph::Impl::Drain() {
             if (m_repeatArmed && !ClosingPass()) {
                 // A pass that began before any seek, or that could not be
                 // queued, ends in EOS: start again with a flush.
+                TakeRepeatRate();
                 Seek(m_repeatFrom);
                 m_events.push_back({EC_REPEATED, 0, 0});
             } else {
@@ -398,6 +402,7 @@ void MediaGraph::Impl::Drain() {
                 if (!m_passEnds.End()) Seek(m_stop, true);
                 break;
             }
+            TakeRepeatRate();
             if (Playing() && m_passEnds.Continue()) {
                 QueueSeek(m_rate,
                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
@@ -497,10 +502,11 @@ bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
     return true;
 }
 
-void MediaGraph::SetSeamlessRepeat(bool armed, MediaTime from) {
+void MediaGraph::SetSeamlessRepeat(bool armed, MediaTime from, std::optional<double> rate) {
     m_impl->m_repeatArmed = armed;
     m_impl->m_passEnds.SetArmed(armed);
     m_impl->m_repeatFrom = std::max<MediaTime>(from, 0);
+    m_impl->m_repeatRate = rate > 0.0 ? rate : std::nullopt;
 }
 
 bool MediaGraph::SetNotifyWindow(QObject* receiver, AppMessage message, LPARAM instance) {
