@@ -126,6 +126,25 @@ void CheckLevels(const Envelope& envelope, qsizetype from, qsizetype to, quint8 
     }
 }
 
+// `wav` encoded as a VBR MP3 by lame without a header of its length, as
+// simple encoders write it; an empty string when gst-launch or lame is missing.
+QString EncodeVbrMp3(const QString& wav, const QString& mp3) {
+    const int made = QProcess::execute(QStringLiteral("gst-launch-1.0"),
+                                       {"-q", "filesrc", "location=" + wav, "!", "wavparse", "!",
+                                        "audioconvert", "!", "lamemp3enc", "target=quality",
+                                        "quality=2", "!", "filesink", "location=" + mp3});
+    return made == 0 ? mp3 : QString();
+}
+
+// Every block of [from, to) is under -60 dBFS.
+void CheckQuiet(const Envelope& envelope, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        if (envelope.blocks.at(i).peak > LevelOfDecibels(-60))
+            QFAIL(qPrintable(
+                QStringLiteral("block %1: peak %2").arg(i).arg(envelope.blocks.at(i).peak)));
+    }
+}
+
 } // namespace
 
 class TestAnalysis : public QObject {
@@ -433,6 +452,77 @@ class TestAnalysis : public QObject {
                  qPrintable(QStringLiteral("first sound in block %1, played at %2 ms")
                                 .arg(firstSound)
                                 .arg(soundStart / 10'000)));
+    }
+
+    // A VBR MP3 without a header of its length begins with silence in the
+    // smallest frames, so the length the stream first estimates grows as the
+    // tone's larger frames come: the pass still reaches the end, and each
+    // block lies where its sound is (the encoder's delay moves it by up to
+    // a few blocks).
+    void vbrMp3IsCoveredToItsEnd() {
+        // Silence 1 s, tone 1.5 s, silence 1 s, tone 0.5 s.
+        const QString wav =
+            MakeToneAndSilenceWav(Media(QStringLiteral("vbr.wav")), {0.0, 1.0, 1.5, 1.0, 0.5});
+        const QString path = EncodeVbrMp3(wav, Media(QStringLiteral("vbr.mp3")));
+        if (path.isEmpty()) QSKIP("gst-launch-1.0 with lamemp3enc is not here");
+
+        SoundPass pass;
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        RunToEnd(pass, path, finished);
+        QCOMPARE(finished.first().first().toBool(), true);
+        const Envelope& envelope = pass.Current();
+        QVERIFY(envelope.complete);
+        constexpr int kShift = 6;
+        QVERIFY2(envelope.blocks.size() >= 400 && envelope.blocks.size() <= 400 + kShift,
+                 qPrintable(QString::number(envelope.blocks.size())));
+        CheckQuiet(envelope, 0, 100);
+        CheckLevels(envelope, 100 + kShift, 250, kTonePeak, kToneRms, 3);
+        CheckQuiet(envelope, 250 + kShift, 350);
+        CheckLevels(envelope, 350 + kShift, 400, kTonePeak, kToneRms, 3);
+    }
+
+    // A file that breaks off halfway, 2 s into 4 s of tone: the decoder
+    // takes the end of the good sound for the end of the stream, so the pass
+    // ends complete there; bytes of garbage in a WAV's samples are sound to
+    // it, to the length the header gives.
+    void damagedSoundEndsThePassWhereTheSoundStops_data() {
+        QTest::addColumn<MediaFormat>("format");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("slackBlocks"); // encoder delay and the part frame
+        QTest::newRow("MP3, second half garbage") << MediaFormat::Mp3 << "garbage" << 200 << 8;
+        QTest::newRow("MP3 cut mid-frame") << MediaFormat::Mp3 << "cut" << 200 << 8;
+        QTest::newRow("WAV cut mid-sample") << MediaFormat::Wav << "cut" << 200 << 1;
+        QTest::newRow("WAV, second half garbage") << MediaFormat::Wav << "garbage" << 400 << 1;
+    }
+    void damagedSoundEndsThePassWhereTheSoundStops() {
+        QFETCH(MediaFormat, format);
+        QFETCH(QString, damage);
+        QFETCH(int, blocks);
+        QFETCH(int, slackBlocks);
+        const QString path =
+            MakeMedia(format, Media(QString()), QStringLiteral("clip"), {.seconds = 4.0});
+        if (path.isEmpty()) QSKIP("no encoder for this format here");
+        QByteArray bytes = ReadBytes(path);
+        const qsizetype half = bytes.size() / 2;
+        if (damage == u"cut") {
+            bytes.truncate(half + 101);
+        } else {
+            QRandomGenerator generator(11);
+            for (qsizetype i = half; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(generator.bounded(256));
+        }
+        WriteBytes(path, bytes);
+
+        SoundPass pass;
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        RunToEnd(pass, path, finished);
+        QCOMPARE(finished.first().first().toBool(), true);
+        const Envelope& envelope = pass.Current();
+        QVERIFY(envelope.complete);
+        QVERIFY2(std::abs(envelope.blocks.size() - blocks) <= slackBlocks,
+                 qPrintable(QString::number(envelope.blocks.size())));
+        CheckLevels(envelope, slackBlocks + 2, 200 - slackBlocks - 2, kTonePeak, kToneRms, 3);
     }
 
     void notMediaFails_data() {
