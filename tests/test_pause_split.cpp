@@ -211,6 +211,51 @@ class TestPauseSplit : public QObject {
                     ->text()
                     .contains(u"音が見つかりません"));
     }
+
+    // A lesson that breaks off 0.3 s into its second sound, cut mid-sample:
+    // the frame opens it without waiting for the pass, the pass ends at the
+    // break, and Ctrl+D finds the sentences before it; cancelled, it stores
+    // nothing.
+    void aLessonThatBreaksOffGivesTheSentencesBeforeTheBreak() {
+        m_track = m_world->Path(QStringLiteral("broken/track.wav"));
+        QByteArray wav = WavOf(kLesson);
+        constexpr int kHeader = 44;
+        wav.truncate(kHeader + static_cast<qsizetype>(2.6 * 8000) * 2 + 1);
+        WriteBytes(m_track, wav);
+        QSignalSpy finished(&Pass(), &SoundPass::Finished);
+        QVERIFY(m_frame->OpenMedia(m_track));
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QString summary;
+        SetPauseSplitHandler([&summary](const PauseSplitRequest& request) {
+            CPauseSplitDlg dialog(request);
+            summary = dialog.findChild<QLabel*>(QStringLiteral("summary"))->text();
+            dialog.reject();
+            return std::optional<QList<SubtitleCue>>();
+        });
+        m_frame->OnCommand(Command::kSplitByPauses);
+        QCOMPARE(summary, QStringLiteral("2 文"));
+        QCOMPARE(Ranges().NamedRangeCount(), 0);
+        QVERIFY(!QFileInfo::exists(RangeFilePath(m_track)));
+        QVERIFY(!QFileInfo::exists(SentenceAnswersPath(m_track)));
+    }
+
+    // The pass could not read the sound at all: the dialog says so rather
+    // than waiting for it.
+    void aPassThatFailedSaysSo() {
+        const QString path = m_world->Path(QStringLiteral("garbage/track.mp3"));
+        WriteBytes(path, QByteArray(64 * 1024, '\x5a'));
+        SoundPass pass;
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        pass.Start(path);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QCOMPARE(finished.first().first().toBool(), false);
+        CPauseSplitDlg dialog({m_frame, path, 5 * kMediaTimePerSecond, &pass, {}});
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("summary"))->text(),
+                 QStringLiteral("この媒体の音を読めません"));
+        QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("ok"))->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestPauseSplit)

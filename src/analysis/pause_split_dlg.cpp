@@ -173,7 +173,11 @@ void CPauseSplitDlg::Find() {
             summary += QStringLiteral("。台本の文と同じ数です");
         }
     }
-    if (!envelope.complete) {
+    if (m_request.pass && m_request.pass->Failed()) {
+        summary = found.sentences.isEmpty()
+                      ? QStringLiteral("この媒体の音を読めません")
+                      : summary + QStringLiteral("（音は途中までしか読めません）");
+    } else if (!envelope.complete) {
         const double reached = m_request.mediumLength > 0
                                    ? 100.0 * static_cast<double>(envelope.Covered()) /
                                          static_cast<double>(m_request.mediumLength)

@@ -137,6 +137,7 @@ void SoundPass::Start(const QString& mediaPath) {
 void SoundPass::Stop() {
     ++m_generation;
     m_current = {};
+    m_failed = false;
     if (m_job) m_job->Disown();
     m_job.reset();
 }
@@ -150,6 +151,7 @@ void SoundPass::Append(quint64 generation, const QList<EnvelopeBlock>& blocks) {
 void SoundPass::Finish(quint64 generation, bool ok) {
     if (generation != m_generation) return;
     m_current.complete = ok;
+    m_failed = !ok;
     m_job.reset();
     emit Finished(ok);
 }

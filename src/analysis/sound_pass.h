@@ -38,6 +38,8 @@ class SoundPass : public QObject {
 
     // As far as the pass has come; complete when it reached the medium's end.
     const Envelope& Current() const { return m_current; }
+    // The pass ended before the medium's end: Current() is all there will be.
+    bool Failed() const { return m_failed; }
 
   signals:
     // Blocks were appended to Current().
@@ -55,6 +57,7 @@ class SoundPass : public QObject {
     EnvelopeCache m_cache;
     quint64 m_generation = 0;
     Envelope m_current;
+    bool m_failed = false;
     std::shared_ptr<Job> m_job;
     QList<QPointer<QThread>> m_workers;
 };
