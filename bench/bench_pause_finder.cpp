@@ -1,10 +1,12 @@
 // How well sentences are found by their pauses, on speech made here:
 //
-//   espeak-ng pieces -> sox to 8 kHz mono float -> trimmed to their sound
+//   espeak-ng pieces -> sox to mono float at espeak-ng's own 22,050 Hz
+//     -> trimmed to their sound
 //     -> a track: pieces of one sentence 0.2 s apart (a comma pause),
 //        sentences 0.4-1.5 s apart, 1 s of silence at each end
-//     -> pink noise at -58 dBFS RMS added -> the envelope, block by block as
-//        the sound pass makes it
+//     -> pink noise at -58 dBFS RMS added -> the envelope from the sound
+//        pass's own EnvelopeBuilder, in chunks of 250 ms as a decoder hands
+//        them over
 //     -> FindSentences with the automatic threshold and -30, -40, -50 dBFS
 //
 // The truth of each sentence runs from the first to the last sample of its
@@ -13,6 +15,7 @@
 // boundary within 60 ms. Then silence and pink noise alone, and how long the
 // finder takes on an hour.
 
+#include "analysis/envelope_builder.h"
 #include "analysis/pause_finder.h"
 #include "bench_support.h"
 
@@ -28,8 +31,8 @@
 
 namespace {
 
-constexpr int kRate = 8000;
-constexpr int kBlockSamples = kRate * kEnvelopeBlockMs / 1000;
+constexpr int kRate = 22050; // espeak-ng's
+constexpr qsizetype kChunkFrames = kRate / 4;
 constexpr double kTrimAmplitude = 0.001; // -60 dBFS
 constexpr double kNoiseDb = -58.0;
 constexpr double kCommaSeconds = 0.2;
@@ -105,7 +108,7 @@ QStringList FloatOutput(const QString& path) {
             "-c", "1",   path};
 }
 
-// A piece spoken, at 8 kHz mono, its silence before and after cut off.
+// A piece spoken, mono, its silence before and after cut off.
 std::optional<std::vector<float>> Speak(const QString& dir, const char* voice,
                                         const QString& text) {
     static int made = 0;
@@ -167,22 +170,23 @@ std::optional<std::vector<float>> PinkNoise(const QString& dir, size_t count) {
     return noise;
 }
 
-// As the sound pass makes it: peak and RMS of each 10 ms.
+// As the sound pass makes it: mono float chunks through its builder.
 Envelope EnvelopeOf(const std::vector<float>& samples) {
     Envelope envelope;
-    envelope.complete = true;
-    for (size_t first = 0; first < samples.size(); first += kBlockSamples) {
-        const size_t end = std::min(samples.size(), first + kBlockSamples);
-        double peak = 0;
-        double power = 0;
-        for (size_t i = first; i < end; ++i) {
-            peak = std::max(peak, static_cast<double>(std::abs(samples[i])));
-            power += static_cast<double>(samples[i]) * samples[i];
-        }
-        envelope.blocks.append(
-            {LevelOfAmplitude(peak),
-             LevelOfAmplitude(std::sqrt(power / static_cast<double>(end - first)))});
+    EnvelopeBuilder builder;
+    for (size_t first = 0; first < samples.size(); first += kChunkFrames) {
+        const void* const plane = samples.data() + first;
+        builder.Add({.sample = SoundChunk::Sample::Float32,
+                     .rate = kRate,
+                     .channels = 1,
+                     .frames = static_cast<qsizetype>(
+                         std::min(samples.size() - first, static_cast<size_t>(kChunkFrames))),
+                     .planes = std::span(&plane, 1),
+                     .start = static_cast<MediaTime>(first) * kMediaTimePerSecond / kRate},
+                    envelope.blocks);
     }
+    builder.Finish(envelope.blocks);
+    envelope.complete = true;
     return envelope;
 }
 
