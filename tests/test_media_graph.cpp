@@ -630,6 +630,42 @@ void TestMediaGraph::slowedRangeEndIsHeardInFull() {
     QVERIFY2(marker >= 190.0, qPrintable(QString::number(marker)));
 }
 
+// The lengths in ms of the passes of a repeated range that ends in a marker
+// tone at `markerHz` after a lower body tone: the record split where the body
+// comes back for 20 ms after 20 ms of the marker.
+std::vector<double> PassesMs(const std::vector<float>& samples, int markerHz) {
+    const auto ms = [](size_t count) { return count * 1000.0 / AudioTap::kRate; };
+    const double markerPeriod = static_cast<double>(AudioTap::kRate) / markerHz;
+    std::vector<double> passes;
+    size_t passStart = 0;
+    size_t previous = 0;
+    bool inMarker = false;
+    size_t otherFrom = 0; // where the other tone began, 0 while the current one goes on
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f)) continue;
+        const double period = static_cast<double>(i - previous);
+        const bool marker = std::abs(period - markerPeriod) < markerPeriod * 0.25;
+        const bool body = period > markerPeriod * 1.5;
+        const size_t from = previous;
+        previous = i;
+        if (marker == inMarker && (marker || body)) {
+            otherFrom = 0;
+            continue;
+        }
+        if (!marker && !body) continue;
+        if (otherFrom == 0) otherFrom = from;
+        if (ms(i - otherFrom) < 20.0) continue;
+        if (inMarker) {
+            passes.push_back(ms(otherFrom - passStart));
+            passStart = otherFrom;
+        }
+        inMarker = !inMarker;
+        otherFrom = 0;
+    }
+    passes.push_back(ms(samples.size() - passStart));
+    return passes;
+}
+
 void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole_data() {
     QTest::addColumn<QList<double>>("rates");
     QTest::newRow("0.75, 1.0, 0.75") << QList<double>{0.75, 1.0, 0.75};
@@ -639,8 +675,8 @@ void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole_data() {
 
 // Passes at the given rates, each repeat armed with the rate of the pass it
 // begins, as drill mode arms them: each pass follows the last without a gap,
-// from its first sample, at its own rate, and ends with the last 100 ms of
-// the range (a marker tone) heard whole at that rate.
+// from its first sample, lasts as long as the range at its own rate, and ends
+// with the last 100 ms of the range (a marker tone) heard whole at that rate.
 void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole() {
     QFETCH(QList<double>, rates);
     const QString file =
@@ -653,8 +689,8 @@ void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole() {
     EventSink events(graph);
     QVERIFY(graph.RenderFile(file));
     QVERIFY(graph.SetRate(rates[0]));
-    QVERIFY(graph.SetPositions(start, Positioning::Absolute, end, Positioning::Absolute));
     graph.SetSeamlessRepeat(true, start, rates[1]);
+    QVERIFY(graph.SetPositions(start, Positioning::Absolute, end, Positioning::Absolute));
     // A repeat is announced ahead of its sound; its rate is then the rate in
     // force, which set again changes nothing.
     qsizetype pass = 0;
@@ -675,15 +711,16 @@ void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole() {
     const std::vector<float> samples = tap.Samples();
     const double silence = LongestSilence(samples);
     QVERIFY2(silence < 10.0, qPrintable(QString::number(silence)));
-    double expectedMs = 0.0;
+    const std::vector<double> passes = PassesMs(LongestSound(samples), 1000);
+    QCOMPARE(passes.size(), static_cast<size_t>(rates.size()));
     double markerMs = 0.0;
-    for (const double rate : rates) {
-        expectedMs += (end - start) / static_cast<double>(kMs) / rate;
-        markerMs += 100.0 / rate;
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+        const double expectedMs = (end - start) / static_cast<double>(kMs) / rates[i];
+        QVERIFY2(std::abs(passes[i] - expectedMs) < expectedMs * 0.1,
+                 qPrintable(
+                     QStringLiteral("pass %1: %2 of %3 ms").arg(i).arg(passes[i]).arg(expectedMs)));
+        markerMs += 100.0 / rates[i];
     }
-    const double heardMs = LongestSound(samples).size() * 1000.0 / AudioTap::kRate;
-    QVERIFY2(std::abs(heardMs - expectedMs) < expectedMs * 0.05,
-             qPrintable(QStringLiteral("%1 of %2 ms").arg(heardMs).arg(expectedMs)));
     const double marker = ToneMs(samples, 1000);
     QVERIFY2(marker > markerMs * 0.9 && marker < markerMs * 1.15,
              qPrintable(QStringLiteral("%1 of %2 ms").arg(marker).arg(markerMs)));

@@ -163,6 +163,7 @@ struct MediaGraph::Impl : OpenFileState {
     // The pass that closes a range at its stop: a seek from the stop to the
     // stop, made in Drain, which holds no data by design.
     bool ClosingPass() { return m_passFrom >= m_stop && m_passEnds.PassWasEmpty(); }
+    void CloseAtStop();
     MediaTime Position();
     void Drain();
     bool Playing();
@@ -293,6 +294,18 @@ bool MediaGraph::Impl::Seek(MediaTime from, bool lastPass) {
     return true;
 }
 
+// The closing pass, queued behind what the sinks still have to play of the
+// last one, or made with a flush when it cannot be (see Drain).
+void MediaGraph::Impl::CloseAtStop() {
+    if (Playing() && m_passEnds.Continue()) {
+        QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                  m_stop, m_stop);
+        m_passJoined = true;
+    } else {
+        Seek(m_stop, true);
+    }
+}
+
 MediaTime MediaGraph::Impl::Position() {
     EmptyBus(m_bus.get());
     if (m_seekTarget) {
@@ -398,8 +411,10 @@ void MediaGraph::Impl::Drain() {
             if (!m_repeatArmed || !m_passEnds.Joinable()) {
                 // The sinks end the pass (see PassEnds), and the EOS that follows
                 // completes it or starts it again; unless a sink has let the end
-                // go by already, expecting a next pass: then end it at the stop.
-                if (!m_passEnds.End()) Seek(m_stop, true);
+                // go by already, expecting a next pass (the repeat was disarmed
+                // after this pass had been queued behind the last): then end it
+                // at the stop.
+                if (!m_passEnds.End()) CloseAtStop();
                 break;
             }
             TakeRepeatRate();
