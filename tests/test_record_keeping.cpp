@@ -10,6 +10,7 @@
 #include "base/messages.h"
 #include "dialogs/file_chooser.h"
 #include "files/sidecar_paths.h"
+#include "lesson_fixtures.h"
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
 #include "ranges/play_range.h"
@@ -29,28 +30,9 @@
 
 namespace {
 
-// Three sentences in a 6-second track.
-const QByteArray kLessonSrt = "1\n00:00:00,500 --> 00:00:01,500\nHi there.\n\n"
-                              "2\n00:00:02,000 --> 00:00:03,000\nI am Ken.\n\n"
-                              "3\n00:00:03,500 --> 00:00:04,500\nBye.\n";
 const QString kFirst = QStringLiteral("001 Hi there.");
 const QString kSecond = QStringLiteral("002 I am Ken.");
 const QString kThird = QStringLiteral("003 Bye.");
-
-// Each letter as the keys bring it: a capital.
-void TypeLetters(DictationSession& session, const QString& letters) {
-    for (const QChar c : letters) {
-        if (IsAsciiLetter(c.unicode()))
-            session.InputCharacter(c.toUpper().unicode(), KeyCase::Lower);
-    }
-}
-
-std::optional<QList<SubtitleCue>> AcceptAsShown(const SubtitleImportRequest& request) {
-    CSubtitleImportDlg dialog(request);
-    dialog.accept();
-    if (dialog.result() != QDialog::Accepted) return std::nullopt;
-    return dialog.Sentences().sentences;
-}
 
 } // namespace
 

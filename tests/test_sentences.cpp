@@ -9,6 +9,7 @@
 #include "dialogs/file_chooser.h"
 #include "dialogs/one_str_dlg.h"
 #include "files/sidecar_paths.h"
+#include "lesson_fixtures.h"
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
 #include "playback/playback.h"
@@ -32,27 +33,6 @@
 namespace {
 
 constexpr MediaTime kSecond = kMediaTimePerSecond;
-
-// Three sentences in a 6-second track.
-const QByteArray kLessonSrt = "1\n00:00:00,500 --> 00:00:01,500\nHi there.\n\n"
-                              "2\n00:00:02,000 --> 00:00:03,000\nI am Ken.\n\n"
-                              "3\n00:00:03,500 --> 00:00:04,500\nBye.\n";
-
-// Every letter of `sentence` as the keys bring it: capitals.
-void TypeLetters(DictationSession& session, const QString& sentence) {
-    for (const QChar c : sentence) {
-        if (IsAsciiLetter(c.unicode()))
-            session.InputCharacter(c.toUpper().unicode(), KeyCase::Lower);
-    }
-}
-
-// The real dialog on the request, accepted as it opened.
-std::optional<QList<SubtitleCue>> AcceptAsShown(const SubtitleImportRequest& request) {
-    CSubtitleImportDlg dialog(request);
-    dialog.accept();
-    if (dialog.result() != QDialog::Accepted) return std::nullopt;
-    return dialog.Sentences().sentences;
-}
 
 } // namespace
 

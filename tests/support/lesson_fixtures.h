@@ -1,0 +1,22 @@
+#pragma once
+// A short lesson with subtitles, and the learner's side of test mode on it.
+
+#include "sentences/subtitle_cue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DictationSession;
+struct SubtitleImportRequest;
+
+// Three sentences for a 6-second track.
+extern const QByteArray kLessonSrt;
+
+// Every letter of `letters` as the keys bring it: capitals.
+void TypeLetters(DictationSession& session, const QString& letters);
+
+// The real subtitle dialog on the request, accepted as it opened.
+std::optional<QList<SubtitleCue>> AcceptAsShown(const SubtitleImportRequest& request);
