@@ -477,12 +477,14 @@ class TestRecord : public QObject {
         store.Add(attempt, misses);
         QVERIFY(store.WaitUntilWritten(10000));
         QSignalSpy failed(&store, &RecordStore::WritingFailed);
+        QVERIFY(!store.WritingHasFailed());
         disk.Fill();
         // Enough that the file must grow.
         for (int i = 0; i < 50; ++i)
             store.Add(attempt, QList<Miss>(100, misses.first()));
         QVERIFY(store.WaitUntilWritten(10000));
         QTRY_COMPARE(failed.size(), 1);
+        QVERIFY(store.WritingHasFailed());
         for (int i = 0; i < 50; ++i)
             store.Add(attempt, QList<Miss>(100, misses.first()));
         QVERIFY(store.WaitUntilWritten(10000));

@@ -19,12 +19,12 @@ RecordPart::RecordPart(const QString& recordPath, DictationSession& session,
     connect(m_keeper.get(), &RecordKeeper::AttemptEnded, this, [this](const Attempt& attempt) {
         if (!attempt.finished) return;
         // Each result says so while the record cannot keep it.
-        const QString prefix = m_unwritable ? QStringLiteral("記録を書き込めません · ") : QString();
+        const QString prefix =
+            m_store->WritingHasFailed() ? QStringLiteral("記録を書き込めません · ") : QString();
         emit SentenceResult(prefix + ResultText(attempt));
     });
     connect(m_store.get(), &RecordStore::Written, this, &RecordPart::RefreshPane);
     connect(m_store.get(), &RecordStore::WritingFailed, this, [this] {
-        m_unwritable = true;
         emit SentenceResult(QStringLiteral("練習の記録を書き込めません。練習は続けられます。"));
     });
     connect(m_pane, &CRecordPane::SentenceChosen, this, &RecordPart::SentenceChosen);

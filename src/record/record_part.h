@@ -64,5 +64,4 @@ class RecordPart : public QObject {
     CRecordPane* m_pane;
     const SentenceSelection& m_sentences;
     QStringList m_weakOrder;
-    bool m_unwritable = false;
 };

@@ -55,6 +55,8 @@ class RecordStore : public QObject {
     // Waits up to `milliseconds` until everything added has been written or
     // dropped; false when the time ran out.
     bool WaitUntilWritten(int milliseconds);
+    // An attempt could not be written: later ones may be lost too.
+    bool WritingHasFailed() const { return m_failureReported; }
 
   signals:
     // Emitted once, on the thread the store lives on, the first time an
