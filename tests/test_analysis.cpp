@@ -162,6 +162,14 @@ class TestAnalysis : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
     }
 
+    // Runs a pass over `path`, which must reach the medium's end.
+    static void RunToCompleteEnd(SoundPass& pass, const QString& path) {
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        RunToEnd(pass, path, finished);
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(pass.Current().complete);
+    }
+
     std::optional<QString> Entry(const QString& path) const {
         const std::optional<QString> key = EnvelopeCache::KeyOf(path);
         if (!key) return std::nullopt;
@@ -342,11 +350,9 @@ class TestAnalysis : public QObject {
         if (path.isEmpty()) QSKIP("no encoder for this format here");
 
         SoundPass pass;
-        QSignalSpy finished(&pass, &SoundPass::Finished);
-        RunToEnd(pass, path, finished);
-        QCOMPARE(finished.first().first().toBool(), true);
+        RunToCompleteEnd(pass, path);
+        if (QTest::currentTestFailed()) return;
         const Envelope& envelope = pass.Current();
-        QVERIFY(envelope.complete);
         QVERIFY2(std::abs(envelope.blocks.size() - 250) <= slackBlocks,
                  qPrintable(QString::number(envelope.blocks.size())));
         const qsizetype end = envelope.blocks.size() - slackBlocks - 2;
@@ -467,11 +473,9 @@ class TestAnalysis : public QObject {
         if (path.isEmpty()) QSKIP("gst-launch-1.0 with lamemp3enc is not here");
 
         SoundPass pass;
-        QSignalSpy finished(&pass, &SoundPass::Finished);
-        RunToEnd(pass, path, finished);
-        QCOMPARE(finished.first().first().toBool(), true);
+        RunToCompleteEnd(pass, path);
+        if (QTest::currentTestFailed()) return;
         const Envelope& envelope = pass.Current();
-        QVERIFY(envelope.complete);
         constexpr int kShift = 6;
         QVERIFY2(envelope.blocks.size() >= 400 && envelope.blocks.size() <= 400 + kShift,
                  qPrintable(QString::number(envelope.blocks.size())));
@@ -515,11 +519,9 @@ class TestAnalysis : public QObject {
         WriteBytes(path, bytes);
 
         SoundPass pass;
-        QSignalSpy finished(&pass, &SoundPass::Finished);
-        RunToEnd(pass, path, finished);
-        QCOMPARE(finished.first().first().toBool(), true);
+        RunToCompleteEnd(pass, path);
+        if (QTest::currentTestFailed()) return;
         const Envelope& envelope = pass.Current();
-        QVERIFY(envelope.complete);
         QVERIFY2(std::abs(envelope.blocks.size() - blocks) <= slackBlocks,
                  qPrintable(QString::number(envelope.blocks.size())));
         CheckLevels(envelope, slackBlocks + 2, 200 - slackBlocks - 2, kTonePeak, kToneRms, 3);
