@@ -90,7 +90,9 @@ class TestStartup : public QObject {
             QCOMPARE(first.MainFrame()->windowTitle(), QStringLiteral("タルヴァン"));
             QCOMPARE(first.MainFrame()->FileList().Files(),
                      QStringList{folder + QStringLiteral("/b.wav")});
-            QVERIFY(!QFileInfo::exists(DataFolder())); // version 160: no first-run set-up
+            // Version 160: no first-run set-up, but the data folder is there to write in.
+            QVERIFY(!QFileInfo::exists(DataFolder() + QStringLiteral("/samples")));
+            QVERIFY(QFileInfo(DataFolder()).isDir());
 
             Cm73App second;
             QCOMPARE(second.InitInstance(), StartOutcome::Refused);

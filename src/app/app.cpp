@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/settings_store.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 QString InstanceLockPath() {
@@ -43,6 +44,9 @@ StartOutcome Cm73App::InitInstance(const QString& openPath) {
         WriteSetting(Setting::kVersion, Setting::kCurrentVersion);
         RunFirstRunSetup(ProgramFilesFolder());
     }
+    // The practice record and where each medium was left are written there
+    // as the learner goes: a folder removed since the first run is made again.
+    QDir().mkpath(DataFolderPath());
 
     m_mainFrame = new CMainFrame;
     m_mainFrame->show();
