@@ -94,6 +94,9 @@ int main(int argc, char* argv[]) {
         Spin(6000);
         Heard heard = Listen(tap);
         delete frame;
+        // The first stretch is the file's start, cut by the seek to the range:
+        // the silence after it is no loop point.
+        if (!heard.gapsMs.empty()) heard.gapsMs.erase(heard.gapsMs.begin());
         return heard;
     };
     const Heard repeat = playRepeat();
