@@ -2,11 +2,13 @@
 // one-second range of a tone in the main frame, played into the audio tap.
 // - range repeat: the silence at each loop point (the peer);
 // - drill, no pause, one speed: the silence at each join (goal: as repeat, <= 5 ms);
-// - drill, no pause, 75 % then 100 %: the silence at the join across the speed change;
+// - drill, no pause, 75 % then 100 %: the silence at the join across the speed change
+//   (goal: as repeat, <= 5 ms), and both repeats heard as long as the range at their speeds;
 // - drill, 1000 ms pause, 75,100,100 %: each pause between repeats heard (goal:
 //   1000 ms within 20 ms), the pause before the next range, and each pass heard as
 //   long as the range at its speed (the end heard whole).
-// The track has two named ranges of one second; range repeat plays the first.
+// The track has two named ranges of one second; range repeat plays the first. The
+// drill's runs are sorted by how long each stretch is heard (see SortDrill).
 // Range repeat is measured again while the pass over a 10-minute file's sound
 // runs behind it. Prints medians and extremes of each.
 //   bench_drill
@@ -24,6 +26,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -64,6 +67,56 @@ void Report(const char* name, const std::vector<double>& values) {
 // The silence at the joins of a run that should have none: every gap, or 0 when none showed.
 std::vector<double> JoinSilence(const Heard& heard) {
     return heard.gapsMs.empty() ? std::vector<double>{0.0} : heard.gapsMs;
+}
+
+// A drill's run told apart by how long each stretch is heard, against how long
+// the repeats of a one-second range last at their speeds: a stretch holds one
+// repeat, or several that joined without a break (a silence of 0 between them).
+// A stretch that matches no repeats (cut by the opening of the file) is left
+// out, with the gap after it.
+struct DrillHeard {
+    std::vector<double> betweenRepeats; // the silence between two repeats of a range
+    std::vector<double> beforeNextRange;
+    std::vector<double> wholeness; // each stretch heard minus its repeats at their speeds
+};
+
+DrillHeard SortDrill(const Heard& heard, const std::vector<double>& speedsPercent) {
+    constexpr double kToleranceMs = 100.0;
+    const auto lengthMs = [&](size_t from, size_t count) {
+        double sum = 0.0;
+        for (size_t i = from; i < from + count; ++i)
+            sum += 1000.0 * 100.0 / speedsPercent[i];
+        return sum;
+    };
+    // The repeats that stretch `length` holds from `next` on: how many, none when it fits none.
+    const auto match = [&](double length, size_t next) -> size_t {
+        for (size_t count = 1; next + count <= speedsPercent.size(); ++count) {
+            if (std::abs(length - lengthMs(next, count)) < kToleranceMs) return count;
+        }
+        return 0;
+    };
+    DrillHeard sorted;
+    std::optional<size_t> next = 0; // the repeat that the next stretch begins with
+    for (size_t i = 0; i < heard.passesMs.size(); ++i) {
+        const double length = heard.passesMs[i];
+        size_t count = next ? match(length, *next) : 0;
+        if (count == 0 && next != size_t{0}) {
+            next = 0;
+            count = match(length, 0);
+        }
+        if (count == 0) {
+            next.reset();
+            continue;
+        }
+        sorted.wholeness.push_back(length - lengthMs(*next, count));
+        sorted.betweenRepeats.insert(sorted.betweenRepeats.end(), count - 1, 0.0);
+        *next += count;
+        const bool rangeDone = *next == speedsPercent.size();
+        if (rangeDone) next = 0;
+        if (i >= heard.gapsMs.size()) continue;
+        (rangeDone ? sorted.beforeNextRange : sorted.betweenRepeats).push_back(heard.gapsMs[i]);
+    }
+    return sorted;
 }
 
 } // namespace
@@ -122,28 +175,20 @@ int main(int argc, char* argv[]) {
     Report("drill, no pause, 100 %: silence at the join",
            JoinSilence(Play(track, PlayMode::Drill, 6)));
 
-    // Two repeats a range, 75 % then 100 %: joins alternate within a range and to the next.
+    // Two repeats a range, 75 % then 100 %.
     WriteSetting(Setting::kDrillRepeats, 2);
     WriteSetting(Setting::kDrillSpeeds, QStringLiteral("75,100"));
-    const Heard changing = Play(track, PlayMode::Drill, 10);
-    std::vector<double> withinRange, nextRange;
-    for (size_t i = 0; i < changing.gapsMs.size(); ++i)
-        (i % 2 == 0 ? withinRange : nextRange).push_back(changing.gapsMs[i]);
-    Report("drill, no pause, 75 % then 100 %: silence at the join", withinRange);
-    Report("drill, no pause: silence before the next range", nextRange);
+    const DrillHeard changing = SortDrill(Play(track, PlayMode::Drill, 10), {75, 100});
+    Report("drill, no pause, 75 % then 100 %: silence at the join", changing.betweenRepeats);
+    Report("drill, no pause: silence before the next range", changing.beforeNextRange);
+    Report("drill, no pause: heard minus range at speeds", changing.wholeness);
 
     WriteSetting(Setting::kDrillRepeats, 3);
     WriteSetting(Setting::kDrillPause, 1000);
     WriteSetting(Setting::kDrillSpeeds, QStringLiteral("75,100,100"));
-    const Heard paused = Play(track, PlayMode::Drill, 16);
-    std::vector<double> repeatPauses, nextPauses, wholeness;
-    for (size_t i = 0; i < paused.gapsMs.size(); ++i)
-        (i % 3 == 2 ? nextPauses : repeatPauses).push_back(paused.gapsMs[i]);
-    // Passes go 75 %, 100 %, 100 %: a whole range is heard for 1333 ms, then 1000 ms.
-    for (size_t i = 0; i < paused.passesMs.size(); ++i)
-        wholeness.push_back(paused.passesMs[i] - (i % 3 == 0 ? 1000.0 / 0.75 : 1000.0));
-    Report("drill, 1000 ms pause: each pause between repeats", repeatPauses);
-    Report("drill, 1000 ms pause: the pause before the next range", nextPauses);
-    Report("drill, 1000 ms pause: pass heard minus range at speed", wholeness);
+    const DrillHeard paused = SortDrill(Play(track, PlayMode::Drill, 16), {75, 100, 100});
+    Report("drill, 1000 ms pause: each pause between repeats", paused.betweenRepeats);
+    Report("drill, 1000 ms pause: the pause before the next range", paused.beforeNextRange);
+    Report("drill, 1000 ms pause: pass heard minus range at speed", paused.wholeness);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "base/command_ids.h"
 #include "base/messages.h"
 #include "drill/drill_plan.h"
+#include "drill/drill_runner.h"
 #include "files/sidecar_paths.h"
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
@@ -104,14 +105,16 @@ class TestDrill : public QObject {
         QCOMPARE(plan.Rate(), settings.speedsPercent.first() / 100.0);
     }
 
-    void onlyTheSameSpeedWithoutAPauseJoins() {
+    void aRepeatWithoutAPauseJoinsAtAnySpeed() {
         DrillPlan plan({.repeats = 3, .speedsPercent = {100, 100, 75}, .pauseMs = 0});
         QVERIFY(plan.JoinsWithoutBreak(kSecond));
         plan.Advance(kSecond);
-        QVERIFY(!plan.JoinsWithoutBreak(kSecond)); // the speed changes
+        QVERIFY(plan.JoinsWithoutBreak(kSecond)); // the speed changes with the repeat
         plan.Advance(kSecond);
         QVERIFY(!plan.JoinsWithoutBreak(kSecond)); // the next range follows
         plan.SetSettings({.repeats = 3, .speedsPercent = {100}, .pauseMs = 1});
+        QVERIFY(!plan.JoinsWithoutBreak(kSecond));
+        plan.SetSettings({.repeats = 3, .speedsPercent = {100}, .pauseMs = 0, .waitForKey = true});
         QVERIFY(!plan.JoinsWithoutBreak(kSecond));
     }
 
@@ -169,6 +172,39 @@ class TestDrill : public QObject {
             if (i == 0) continue;
             const double pause = blocks[i].startMs - blocks[i - 1].endMs;
             QVERIFY2(std::abs(pause - 300) < 100, qPrintable(QString::number(pause)));
+        }
+    }
+
+    // Without a pause, the second repeat follows the first at once at its own
+    // speed: each range is heard as one stretch as long as the range at 75 %
+    // and then at 100 %, and the speed in force is the second repeat's.
+    void aRepeatWithoutAPauseJoinsAtItsOwnSpeed() {
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
+        WriteSetting(Setting::kDrillRepeats, 2);
+        WriteSetting(Setting::kDrillSpeeds, QStringLiteral("75,100"));
+        WriteSetting(Setting::kDrillPause, 0);
+        const QString track =
+            MakeToneWav(m_world->Path(QStringLiteral("joined")), QStringLiteral("track.wav"), 2.0);
+        WriteBytes(RangeFilePath(track),
+                   RangeFile({{2 * kSecond / 10, 6 * kSecond / 10}, {kSecond, 14 * kSecond / 10}}));
+        AudioTap tap;
+        CMainFrame frame;
+        frame.show();
+        frame.OpenPath(QFileInfo(track).path(), false);
+        MediaPlayer& player = frame.PlaybackPart().Player();
+        const DrillPlan& plan = frame.findChild<DrillRunner*>()->Plan();
+        RangeList& ranges = frame.findChild<CPlayRange*>()->Ranges();
+        QTRY_COMPARE_WITH_TIMEOUT(plan.Repeat(), 2, 5000);
+        QCOMPARE(player.RateInForce(), 1.0);
+        QVERIFY(!player.IsStopped());
+        QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r2"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r1"), 5000);
+        const std::vector<AudioTap::Stretch> blocks = tap.HeardStretches();
+        QVERIFY2(blocks.size() >= 2, qPrintable(QString::number(blocks.size())));
+        for (int i = 0; i < 2; ++i) {
+            const double length = blocks[i].endMs - blocks[i].startMs;
+            QVERIFY2(std::abs(length - (400 / 0.75 + 400)) < 80,
+                     qPrintable(QString::number(length)));
         }
     }
 

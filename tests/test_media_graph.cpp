@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -39,6 +40,7 @@ class EventSink : public QObject {
     QList<long> codes;
     QList<LPARAM> instances;
     int frames = 0;
+    std::function<void(long code)> onEvent; // as each event is taken
 
   protected:
     bool event(QEvent* event) override {
@@ -49,8 +51,10 @@ class EventSink : public QObject {
         AppMessageEvent* message = AppMessageEvent::From(event);
         if (!message || message->Message() != WM_APP_MEDIA_EVENT) return QObject::event(event);
         instances.append(message->LParam());
-        while (const std::optional<MediaEvent> e = m_graph.GetEvent())
+        while (const std::optional<MediaEvent> e = m_graph.GetEvent()) {
             codes.append(e->code);
+            if (onEvent) onEvent(e->code);
+        }
         return true;
     }
 
@@ -278,6 +282,8 @@ class TestMediaGraph : public QObject {
     void seamlessRepeatLoopsWithoutGap();
     void disarmedRepeatCompletesAtTheStop();
     void slowedRangeEndIsHeardInFull();
+    void repeatAtAnotherRateJoinsWithTheEndWhole_data();
+    void repeatAtAnotherRateJoinsWithTheEndWhole();
     void unplayableFilesFail_data();
     void unplayableFilesFail();
     void awkwardPathsOpen_data();
@@ -622,6 +628,102 @@ void TestMediaGraph::slowedRangeEndIsHeardInFull() {
     // The last 100 ms of the range, played at half speed.
     const double marker = ToneMs(tap.Samples(), 1000);
     QVERIFY2(marker >= 190.0, qPrintable(QString::number(marker)));
+}
+
+// The lengths in ms of the passes of a repeated range that ends in a marker
+// tone at `markerHz` after a lower body tone: the record split where the body
+// comes back for 20 ms after 20 ms of the marker.
+std::vector<double> PassesMs(const std::vector<float>& samples, int markerHz) {
+    const auto ms = [](size_t count) { return count * 1000.0 / AudioTap::kRate; };
+    const double markerPeriod = static_cast<double>(AudioTap::kRate) / markerHz;
+    std::vector<double> passes;
+    size_t passStart = 0;
+    size_t previous = 0;
+    bool inMarker = false;
+    size_t otherFrom = 0; // where the other tone began, 0 while the current one goes on
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (!(samples[i - 1] < 0.0f && samples[i] >= 0.0f)) continue;
+        const double period = static_cast<double>(i - previous);
+        const bool marker = std::abs(period - markerPeriod) < markerPeriod * 0.25;
+        const bool body = period > markerPeriod * 1.5;
+        const size_t from = previous;
+        previous = i;
+        if (marker == inMarker && (marker || body)) {
+            otherFrom = 0;
+            continue;
+        }
+        if (!marker && !body) continue;
+        if (otherFrom == 0) otherFrom = from;
+        if (ms(i - otherFrom) < 20.0) continue;
+        if (inMarker) {
+            passes.push_back(ms(otherFrom - passStart));
+            passStart = otherFrom;
+        }
+        inMarker = !inMarker;
+        otherFrom = 0;
+    }
+    passes.push_back(ms(samples.size() - passStart));
+    return passes;
+}
+
+void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole_data() {
+    QTest::addColumn<QList<double>>("rates");
+    QTest::newRow("0.75, 1.0, 0.75") << QList<double>{0.75, 1.0, 0.75};
+    QTest::newRow("1.0, 0.75, 0.5") << QList<double>{1.0, 0.75, 0.5};
+    QTest::newRow("0.5, 2.0") << QList<double>{0.5, 2.0};
+}
+
+// Passes at the given rates, each repeat armed with the rate of the pass it
+// begins, as drill mode arms them: each pass follows the last without a gap,
+// from its first sample, lasts as long as the range at its own rate, and ends
+// with the last 100 ms of the range (a marker tone) heard whole at that rate.
+void TestMediaGraph::repeatAtAnotherRateJoinsWithTheEndWhole() {
+    QFETCH(QList<double>, rates);
+    const QString file =
+        MakeMarkedWav(m_dir.filePath(QStringLiteral("joined.wav")), 2.0, 1.4, 1.5, 440, 1000);
+    QVERIFY(!file.isEmpty());
+    const MediaTime start = 1000 * kMs;
+    const MediaTime end = 1500 * kMs;
+    AudioTap tap;
+    MediaGraph graph(AudioOutput::Null);
+    EventSink events(graph);
+    QVERIFY(graph.RenderFile(file));
+    QVERIFY(graph.SetRate(rates[0]));
+    graph.SetSeamlessRepeat(true, start, rates[1]);
+    QVERIFY(graph.SetPositions(start, Positioning::Absolute, end, Positioning::Absolute));
+    // A repeat is announced ahead of its sound; its rate is then the rate in
+    // force, which set again changes nothing.
+    qsizetype pass = 0;
+    events.onEvent = [&](long code) {
+        if (code != EC_REPEATED) return;
+        ++pass;
+        const bool more = pass + 1 < rates.size();
+        graph.SetSeamlessRepeat(more, start, more ? std::optional(rates[pass + 1]) : std::nullopt);
+        QVERIFY(graph.SetRate(rates[pass]));
+    };
+    QVERIFY(graph.Run());
+    QTRY_VERIFY(tap.FirstSampleTime().has_value());
+    const auto recordStarted = tap.FirstSampleTime();
+    QTRY_COMPARE_WITH_TIMEOUT(events.Count(EC_COMPLETE), 1, 10000);
+    QCOMPARE(events.Count(EC_REPEATED), rates.size() - 1);
+    QCOMPARE(tap.FirstSampleTime(), recordStarted); // one record: no flush
+
+    const std::vector<float> samples = tap.Samples();
+    const double silence = LongestSilence(samples);
+    QVERIFY2(silence < 10.0, qPrintable(QString::number(silence)));
+    const std::vector<double> passes = PassesMs(LongestSound(samples), 1000);
+    QCOMPARE(passes.size(), static_cast<size_t>(rates.size()));
+    double markerMs = 0.0;
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+        const double expectedMs = (end - start) / static_cast<double>(kMs) / rates[i];
+        QVERIFY2(std::abs(passes[i] - expectedMs) < expectedMs * 0.1,
+                 qPrintable(
+                     QStringLiteral("pass %1: %2 of %3 ms").arg(i).arg(passes[i]).arg(expectedMs)));
+        markerMs += 100.0 / rates[i];
+    }
+    const double marker = ToneMs(samples, 1000);
+    QVERIFY2(marker > markerMs * 0.9 && marker < markerMs * 1.15,
+             qPrintable(QStringLiteral("%1 of %2 ms").arg(marker).arg(markerMs)));
 }
 
 void TestMediaGraph::unplayableFilesFail_data() {

@@ -78,7 +78,7 @@ DrillPlan::Step DrillPlan::Advance(MediaTime rangeLength) {
 
 bool DrillPlan::JoinsWithoutBreak(MediaTime rangeLength) const {
     const Step step = Next(rangeLength);
-    return !step.moveOn && step.pause == MediaTime{0} && step.rate == Rate();
+    return !step.moveOn && step.pause == MediaTime{0};
 }
 
 MediaTime PauseEnd(MediaTime pauseStart, MediaTime pause, std::optional<MediaTime> lastKey,

@@ -68,8 +68,9 @@ class DrillPlan {
     // The repeat under way has ended: the count moves on (or starts again
     // when the range is left). Returns the step taken.
     Step Advance(MediaTime rangeLength);
-    // The next repeat joins the one under way without a break: same speed, no
-    // pause and no wait, so playback may loop by itself.
+    // The next repeat joins the one under way without a break: the same range,
+    // no pause and no wait, so playback may loop by itself (at the next
+    // repeat's speed).
     bool JoinsWithoutBreak(MediaTime rangeLength) const;
 
     // The pause after hearing `rangeLength` of the medium at `rate`.

@@ -48,8 +48,14 @@ bool DrillRunner::JoinsWithoutBreak() {
     return m_plan.JoinsWithoutBreak(RangeLength());
 }
 
+double DrillRunner::NextRate() {
+    return m_plan.Next(RangeLength()).rate;
+}
+
 void DrillRunner::Looped() {
     m_plan.Advance(RangeLength());
+    // The graph began the repeat at its rate already: set again, it does not seek.
+    ApplyRate(m_plan.Rate());
     ShowStatus();
 }
 

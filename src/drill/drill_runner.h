@@ -8,8 +8,9 @@
 //        pause (held while the learner types) / wait for Space or F9
 //        ──> run the range again, or select the next range / open the next file
 //
-// A repeat that follows without a pause at the same rate is left to the
-// graph's own seamless repeat; the drill only counts it.
+// A repeat that follows without a pause is left to the graph's own seamless
+// repeat, armed with the next repeat's rate; the drill counts it and takes
+// that rate as the one in force.
 
 #include "drill/drill_plan.h"
 #include "playback/range_controller.h"
@@ -49,6 +50,7 @@ class DrillRunner : public QObject, public DrillSteps {
 
     // DrillSteps
     bool JoinsWithoutBreak() override;
+    double NextRate() override;
     void Looped() override;
     void RangeEnded() override;
     void RangeSelected() override;

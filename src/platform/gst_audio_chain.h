@@ -17,7 +17,11 @@
 // every following pass so they continue the first one, and sends on one
 // segment whose stop grows with each pass. Downstream of it the position
 // therefore runs on past the stop position; MediaGraph folds it back into the
-// range. A flush (any ordinary seek) starts a fresh timeline.
+// range. A flush (any ordinary seek) starts a fresh timeline, and so does the
+// next pass at another rate (a drill's repeat at a speed of its own), from
+// the running time where the last pass ended at the sink: the filter first
+// plays out at its own rate what it still holds of that pass, so the range's
+// end is heard whole at each rate.
 //
 // At an EOS that comes in while the tempo changes, the filter plays out what
 // scaletempo still holds (the end of the last word) instead of dropping it, so

@@ -133,6 +133,7 @@ struct OpenFileState {
     MediaTime m_duration = 0;
     bool m_durationEstimated = false;
     MediaTime m_repeatFrom = 0;
+    std::optional<double> m_repeatRate; // of the next pass; the rate in force when none
     MediaTime m_stop = 0;
     double m_rate = 1.0;
 
@@ -156,10 +157,13 @@ struct MediaGraph::Impl : OpenFileState {
     bool EndedShort();
     bool StartedLate();
     bool TellingPass() const { return m_stop - m_passFrom >= kShortestTellingPass; }
+    // A repeat begins: its rate is the rate in force from its first sample on.
+    void TakeRepeatRate() { m_rate = m_repeatRate.value_or(m_rate); }
     void AbortMissing(MediaTime from, MediaTime to);
     // The pass that closes a range at its stop: a seek from the stop to the
     // stop, made in Drain, which holds no data by design.
     bool ClosingPass() { return m_passFrom >= m_stop && m_passEnds.PassWasEmpty(); }
+    void CloseAtStop();
     MediaTime Position();
     void Drain();
     bool Playing();
@@ -290,6 +294,18 @@ bool MediaGraph::Impl::Seek(MediaTime from, bool lastPass) {
     return true;
 }
 
+// The closing pass, queued behind what the sinks still have to play of the
+// last one, or made with a flush when it cannot be (see Drain).
+void MediaGraph::Impl::CloseAtStop() {
+    if (Playing() && m_passEnds.Continue()) {
+        QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
+                  m_stop, m_stop);
+        m_passJoined = true;
+    } else {
+        Seek(m_stop, true);
+    }
+}
+
 MediaTime MediaGraph::Impl::Position() {
     EmptyBus(m_bus.get());
     if (m_seekTarget) {
@@ -307,8 +323,11 @@ MediaTime MediaGraph::Impl::Position() {
     MediaTime position = std::max<MediaTime>(FromNanoseconds(nanoseconds), 0);
     if (m_passJoined) {
         // The audio of joined passes runs on past the stop position (see the
-        // joiner in the audio filter): fold it back into the range.
-        if (m_hasAudio && position > m_stop && m_repeatFrom < m_stop) {
+        // joiner in the audio filter): fold it back into the range. A pass
+        // joined at another rate begins a timeline of its own that rests at
+        // the stop when it ends; the end of the last joined pass is told by
+        // EC_COMPLETE alone, which comes when the sinks have played it out.
+        if (m_hasAudio && position >= m_stop && m_repeatFrom < m_stop) {
             position = m_repeatFrom + (position - m_stop) % (m_stop - m_repeatFrom);
         }
         // A video sink takes the next pass's segment a frame before it shows
@@ -381,6 +400,7 @@ void MediaGraph::Impl::Drain() {
             if (m_repeatArmed && !ClosingPass()) {
                 // A pass that began before any seek, or that could not be
                 // queued, ends in EOS: start again with a flush.
+                TakeRepeatRate();
                 Seek(m_repeatFrom);
                 m_events.push_back({EC_REPEATED, 0, 0});
             } else {
@@ -394,10 +414,13 @@ void MediaGraph::Impl::Drain() {
             if (!m_repeatArmed || !m_passEnds.Joinable()) {
                 // The sinks end the pass (see PassEnds), and the EOS that follows
                 // completes it or starts it again; unless a sink has let the end
-                // go by already, expecting a next pass: then end it at the stop.
-                if (!m_passEnds.End()) Seek(m_stop, true);
+                // go by already, expecting a next pass (the repeat was disarmed
+                // after this pass had been queued behind the last): then end it
+                // at the stop.
+                if (!m_passEnds.End()) CloseAtStop();
                 break;
             }
+            TakeRepeatRate();
             if (Playing() && m_passEnds.Continue()) {
                 QueueSeek(m_rate,
                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
@@ -497,10 +520,11 @@ bool MediaGraph::SetVolume(long hundredthsOfDecibel) {
     return true;
 }
 
-void MediaGraph::SetSeamlessRepeat(bool armed, MediaTime from) {
+void MediaGraph::SetSeamlessRepeat(bool armed, MediaTime from, std::optional<double> rate) {
     m_impl->m_repeatArmed = armed;
     m_impl->m_passEnds.SetArmed(armed);
     m_impl->m_repeatFrom = std::max<MediaTime>(from, 0);
+    m_impl->m_repeatRate = rate > 0.0 ? rate : std::nullopt;
 }
 
 bool MediaGraph::SetNotifyWindow(QObject* receiver, AppMessage message, LPARAM instance) {

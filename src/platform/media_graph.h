@@ -70,8 +70,10 @@ class MediaGraph {
 
     // While armed, reaching the stop position plays on from `from` (the range
     // start) without a gap, up to the same stop position, and queues
-    // EC_REPEATED instead of EC_COMPLETE. Cheap: may be called on every tick.
-    void SetSeamlessRepeat(bool armed, MediaTime from);
+    // EC_REPEATED instead of EC_COMPLETE. The next pass plays at `rate` (the
+    // rate in force when none), which is then the rate in force: it takes
+    // effect with the pass, at the range start. Cheap: may be called on every tick.
+    void SetSeamlessRepeat(bool armed, MediaTime from, std::optional<double> rate = std::nullopt);
 
     // `message` (with lParam = `instance`) is posted to `receiver` whenever events are queued.
     bool SetNotifyWindow(QObject* receiver, AppMessage message, LPARAM instance);

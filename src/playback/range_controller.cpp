@@ -30,7 +30,10 @@ void RangeController::OnMediaOpened() {
 
 void RangeController::ArmRepeat() {
     if (!m_player.IsOpen()) return;
-    m_player.Graph().SetSeamlessRepeat(IsRepeatArmed(), m_rangeStart);
+    // A drill's next repeat joins at a speed of its own.
+    const std::optional<double> rate =
+        DrillOn() ? std::optional(m_drill->NextRate()) : std::nullopt;
+    m_player.Graph().SetSeamlessRepeat(IsRepeatArmed(), m_rangeStart, rate);
 }
 
 bool RangeController::IsRepeatArmed() {
@@ -71,7 +74,7 @@ void RangeController::Tick() {
 void RangeController::OnEndReached(long eventCode) {
     // The graph has already started the range again.
     if (eventCode == EC_REPEATED && IsRepeatArmed()) {
-        if (m_mode == PlayMode::Drill && m_drill) {
+        if (DrillOn()) {
             m_drill->Looped();
             ArmRepeat();
         }

@@ -26,6 +26,8 @@ class DrillSteps {
     virtual ~DrillSteps() = default;
     // The next pass may follow by itself without a break (the graph loops).
     virtual bool JoinsWithoutBreak() = 0;
+    // The rate at which the next pass plays.
+    virtual double NextRate() = 0;
     // The graph started the range again by itself.
     virtual void Looped() = 0;
     // A pass came to the range end.
@@ -115,6 +117,7 @@ class RangeController {
     bool CanSkip() const;
     void PlayFrom(MediaTime position);
     bool IsRepeatArmed();
+    bool DrillOn() const { return m_mode == PlayMode::Drill && m_drill; }
     void RangeChanged();
     MediaTime CurrentPosition();
     MediaTime FractionPosition(double fraction) const;
