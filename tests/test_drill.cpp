@@ -33,6 +33,18 @@ QByteArray RangeFile(const QList<std::pair<MediaTime, MediaTime>>& ranges) {
     return Utf16WithBom(text);
 }
 
+// Drill settings and, in `folder`, a two-second tone with the named ranges r1
+// (0.2-0.6 s) and r2 (1.0-1.4 s).
+void MakeTwoRangeDrill(const QString& folder, int repeats, const QString& speeds, int pauseMs) {
+    WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
+    WriteSetting(Setting::kDrillRepeats, repeats);
+    WriteSetting(Setting::kDrillSpeeds, speeds);
+    WriteSetting(Setting::kDrillPause, pauseMs);
+    const QString track = MakeToneWav(folder, QStringLiteral("track.wav"), 2.0);
+    WriteBytes(RangeFilePath(track),
+               RangeFile({{2 * kSecond / 10, 6 * kSecond / 10}, {kSecond, 14 * kSecond / 10}}));
+}
+
 } // namespace
 
 using Steps = QList<DrillPlan::Step>;
@@ -148,18 +160,12 @@ class TestDrill : public QObject {
 
     // Two ranges, each twice with a 300 ms pause, then the next file (the same one again).
     void aDrillIsHeardRepeatAfterRepeat() {
-        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
-        WriteSetting(Setting::kDrillRepeats, 2);
-        WriteSetting(Setting::kDrillSpeeds, QStringLiteral("100"));
-        WriteSetting(Setting::kDrillPause, 300);
-        const QString track =
-            MakeToneWav(m_world->Path(QStringLiteral("drill")), QStringLiteral("track.wav"), 2.0);
-        WriteBytes(RangeFilePath(track),
-                   RangeFile({{2 * kSecond / 10, 6 * kSecond / 10}, {kSecond, 14 * kSecond / 10}}));
+        const QString folder = m_world->Path(QStringLiteral("drill"));
+        MakeTwoRangeDrill(folder, 2, QStringLiteral("100"), 300);
         AudioTap tap;
         CMainFrame frame;
         frame.show();
-        frame.OpenPath(QFileInfo(track).path(), false);
+        frame.OpenPath(folder, false);
         RangeList& ranges = frame.findChild<CPlayRange*>()->Ranges();
         QCOMPARE(ranges.CurrentRange(), QStringLiteral("r1"));
         QTRY_COMPARE_WITH_TIMEOUT(ranges.CurrentRange(), QStringLiteral("r2"), 5000);
@@ -179,18 +185,12 @@ class TestDrill : public QObject {
     // speed: each range is heard as one stretch as long as the range at 75 %
     // and then at 100 %, and the speed in force is the second repeat's.
     void aRepeatWithoutAPauseJoinsAtItsOwnSpeed() {
-        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
-        WriteSetting(Setting::kDrillRepeats, 2);
-        WriteSetting(Setting::kDrillSpeeds, QStringLiteral("75,100"));
-        WriteSetting(Setting::kDrillPause, 0);
-        const QString track =
-            MakeToneWav(m_world->Path(QStringLiteral("joined")), QStringLiteral("track.wav"), 2.0);
-        WriteBytes(RangeFilePath(track),
-                   RangeFile({{2 * kSecond / 10, 6 * kSecond / 10}, {kSecond, 14 * kSecond / 10}}));
+        const QString folder = m_world->Path(QStringLiteral("joined"));
+        MakeTwoRangeDrill(folder, 2, QStringLiteral("75,100"), 0);
         AudioTap tap;
         CMainFrame frame;
         frame.show();
-        frame.OpenPath(QFileInfo(track).path(), false);
+        frame.OpenPath(folder, false);
         MediaPlayer& player = frame.PlaybackPart().Player();
         const DrillPlan& plan = frame.findChild<DrillRunner*>()->Plan();
         RangeList& ranges = frame.findChild<CPlayRange*>()->Ranges();
