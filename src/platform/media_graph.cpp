@@ -163,7 +163,9 @@ struct MediaGraph::Impl : OpenFileState {
     // The pass that closes a range at its stop: a seek from the stop to the
     // stop, made in Drain, which holds no data by design.
     bool ClosingPass() { return m_passFrom >= m_stop && m_passEnds.PassWasEmpty(); }
-    void CloseAtStop();
+    // The next pass, from `from` to the stop: queued behind what the sinks
+    // still have to play of this one, or made with a flush when it cannot be.
+    void NextPass(MediaTime from, bool lastPass);
     MediaTime Position();
     void Drain();
     bool Playing();
@@ -294,15 +296,16 @@ bool MediaGraph::Impl::Seek(MediaTime from, bool lastPass) {
     return true;
 }
 
-// The closing pass, queued behind what the sinks still have to play of the
-// last one, or made with a flush when it cannot be (see Drain).
-void MediaGraph::Impl::CloseAtStop() {
+void MediaGraph::Impl::NextPass(MediaTime from, bool lastPass) {
+    // A seek that does not flush waits for the demuxer, which may wait for the
+    // sinks to take what it has sent: it is made only while they play (not
+    // after Stop), and not when a sink has ended the pass already.
     if (Playing() && m_passEnds.Continue()) {
         QueueSeek(m_rate, static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
-                  m_stop, m_stop);
+                  from, m_stop);
         m_passJoined = true;
     } else {
-        Seek(m_stop, true);
+        Seek(from, lastPass);
     }
 }
 
@@ -416,23 +419,12 @@ void MediaGraph::Impl::Drain() {
                 // completes it or starts it again; unless a sink has let the end
                 // go by already, expecting a next pass (the repeat was disarmed
                 // after this pass had been queued behind the last): then end it
-                // at the stop.
-                if (!m_passEnds.End()) CloseAtStop();
+                // at the stop with a pass that holds no data (see ClosingPass).
+                if (!m_passEnds.End()) NextPass(m_stop, true);
                 break;
             }
             TakeRepeatRate();
-            if (Playing() && m_passEnds.Continue()) {
-                QueueSeek(m_rate,
-                          static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE),
-                          m_repeatFrom, m_stop);
-                m_passJoined = true;
-            } else {
-                // A seek that does not flush waits for the demuxer, which may
-                // wait for the sinks to take what it has sent: it is made only
-                // while they play (not after Stop). Otherwise, or when a sink
-                // has ended the pass already, start again with a flush.
-                Seek(m_repeatFrom);
-            }
+            NextPass(m_repeatFrom, false);
             m_events.push_back({EC_REPEATED, 0, 0});
             break;
         case GST_MESSAGE_ASYNC_DONE:
