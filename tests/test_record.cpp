@@ -31,8 +31,9 @@ struct RecorderFixture {
                              },
                              [this] { return now; }};
 
-    // Steps separated by spaces: B begin "s1", b begin "s2", L letter, M miss,
-    // H hint, P<rate> play, T<seconds> time passes, F end finished, X end left.
+    // Steps separated by spaces: B begin "s1", b begin "s2", L letter, M<place><typed>
+    // a key refused at that place of "cat" ('s' when none is given), H hint, P<rate> play,
+    // T<seconds> time passes, F end finished, X end left.
     void Run(const QString& script) {
         const MediumIdentity medium{QStringLiteral("/m/a.mp3"), 10, QByteArray("h")};
         for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
@@ -47,9 +48,14 @@ struct RecorderFixture {
             case 'L':
                 recorder.Letter();
                 break;
-            case 'M':
-                recorder.Miss(u'a', u's', QStringLiteral("cat"), 1);
+            case 'M': {
+                const bool typedGiven = !value.isEmpty() && !value.back().isDigit();
+                const int place = (typedGiven ? value.chopped(1) : value).toInt();
+                recorder.Miss(QStringLiteral("cat").at(place).unicode(),
+                              typedGiven ? value.back().unicode() : u's', QStringLiteral("cat"),
+                              place);
                 break;
+            }
             case 'H':
                 recorder.Hint();
                 break;
@@ -116,7 +122,7 @@ class TestRecord : public QObject {
             << "B L T4 X"
             << "s1" << 1 << 0 << 0 << QList<double>{} << 4.0 << false << 1 << false;
         QTest::newRow("misses and hints")
-            << "B M L M H L H F"
+            << "B M0 L M1 H L H F"
             << "s1" << 2 << 2 << 2 << QList<double>{} << 0.0 << true << 1 << true;
         QTest::newRow("plays before the first key and during it")
             << "P1 P0.5 B L P0.75 F"
@@ -128,7 +134,7 @@ class TestRecord : public QObject {
             << "B P1 F b L F"
             << "s2" << 1 << 0 << 0 << QList<double>{} << 0.0 << true << 2 << true;
         QTest::newRow("keys before the first and after the end are not recorded")
-            << "L M H X B L F L M X"
+            << "L M1 H X B L F L M1 X"
             << "s1" << 1 << 0 << 0 << QList<double>{} << 0.0 << true << 1 << true;
     }
     void recorderKeepsOneAttemptPerSentence() {
@@ -157,6 +163,26 @@ class TestRecord : public QObject {
         QCOMPARE(attempt.seconds, seconds);
         QCOMPARE(attempt.finished, finished);
         QCOMPARE(fixture.recorded.first().attempt.finished, firstFinished);
+    }
+
+    // Only a wrong letter is a miss of listening, and each place of the answer
+    // is missed once however many keys are refused there.
+    void missesAreWrongLettersOncePerPlace_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("misses");
+        QTest::newRow("a wrong letter") << "B M1x F" << 1;
+        QTest::newRow("punctuation and digits typed from habit") << "B M1, M1. M1' M1- M17 F" << 0;
+        QTest::newRow("a transposition refused again and again") << "B M1x M1y M1z L M2q F" << 2;
+        QTest::newRow("a letter after punctuation at one place") << "B M1, M1x M1y F" << 1;
+        QTest::newRow("each attempt counts its own places") << "B M1x X B M1x F" << 1;
+    }
+    void missesAreWrongLettersOncePerPlace() {
+        QFETCH(QString, script);
+        QFETCH(int, misses);
+        RecorderFixture fixture;
+        fixture.Run(script);
+        QCOMPARE(fixture.recorded.last().attempt.misses, misses);
+        QCOMPARE(fixture.recorded.last().misses.size(), misses);
     }
 
     void aMissKeepsWhatWasTypedWhereAndWhen() {
@@ -214,23 +240,29 @@ class TestRecord : public QObject {
         QCOMPARE(NotMastered(standings).size(), mastered ? 0 : 1);
     }
 
-    // Last and best accuracy, the trend of the last attempt, weakest first.
+    // Last and best accuracy, the trend of the last attempt, weakest first,
+    // all of finished attempts: one letter typed and left is no "latest 100%".
     void standingsPutTheWeakestFirst() {
         const QList<SentenceStanding> standings = StandingsOf({
-            SentenceAttempt("good", 9, 1, 0, true),   // 0.9
-            SentenceAttempt("weak", 8, 2, 0, true),   // 0.8
-            SentenceAttempt("good", 10, 0, 0, true),  // 1.0, better
-            SentenceAttempt("weak", 1, 3, 0, false),  // 0.25, worse
-            SentenceAttempt("steady", 3, 1, 0, true), // 0.75
-            SentenceAttempt("steady", 3, 1, 0, true), // 0.75, same
+            SentenceAttempt("good", 9, 1, 0, true),    // 0.9
+            SentenceAttempt("weak", 8, 2, 0, true),    // 0.8
+            SentenceAttempt("good", 10, 0, 0, true),   // 1.0, better
+            SentenceAttempt("weak", 6, 4, 0, true),    // 0.6, worse
+            SentenceAttempt("weak", 1, 0, 0, false),   // left after one letter
+            SentenceAttempt("steady", 3, 1, 0, true),  // 0.75
+            SentenceAttempt("steady", 3, 1, 0, true),  // 0.75, same
+            SentenceAttempt("left", 20, 0, 0, false),  // never finished
+            SentenceAttempt("steady", 3, 9, 0, false), // left
         });
         QCOMPARE(standings.size(), 3);
         QCOMPARE(standings.at(0).rangeName, QStringLiteral("weak"));
-        QCOMPARE(standings.at(0).lastAccuracy, 0.25);
+        QCOMPARE(standings.at(0).lastAccuracy, 0.6);
         QCOMPARE(standings.at(0).bestAccuracy, 0.8);
         QCOMPARE(standings.at(0).trend, Trend::Worse);
+        QCOMPARE(standings.at(0).attempts, 2);
         QCOMPARE(standings.at(1).rangeName, QStringLiteral("steady"));
         QCOMPARE(standings.at(1).trend, Trend::Same);
+        QCOMPARE(standings.at(1).lastAccuracy, 0.75);
         QCOMPARE(standings.at(2).rangeName, QStringLiteral("good"));
         QCOMPARE(standings.at(2).trend, Trend::Better);
         QCOMPARE(standings.at(2).attempts, 2);
@@ -251,14 +283,16 @@ class TestRecord : public QObject {
             SentenceAttempt("mastered", 50, 0, 0, true),
             SentenceAttempt("mastered", 50, 0, 0, true),
             SentenceAttempt("shaky", 9, 1, 0, true),
-            SentenceAttempt("weak", 1, 3, 0, false),
-            SentenceAttempt("gone", 1, 3, 0, false),
+            SentenceAttempt("weak", 1, 3, 0, true),
+            SentenceAttempt("gone", 1, 3, 0, true),
+            SentenceAttempt("only left", 1, 3, 0, false),
             moved,
         });
-        const QList<rangelist> sentences{range("new"),   range("mastered"), range("shaky"),
-                                         range("moved"), range("weak"),     range("also new")};
+        const QList<rangelist> sentences{range("new"),      range("mastered"), range("shaky"),
+                                         range("moved"),    range("weak"),     range("also new"),
+                                         range("only left")};
         QCOMPARE(WeakSentenceOrder(standings, sentences),
-                 (QStringList{"weak", "shaky", "new", "moved", "also new"}));
+                 (QStringList{"weak", "shaky", "new", "moved", "also new", "only left"}));
         QCOMPARE(WeakSentenceOrder({}, {}), QStringList());
     }
 

@@ -187,7 +187,7 @@ class TestRecordKeeping : public QObject {
         QVERIFY(m_frame->OnCommand(Command::kTestMode));
         TypeLetters(Dictation(), QStringLiteral("Hithere")); // clean: on to the second
         QTRY_COMPARE(Ranges().CurrentRange(), kSecond);
-        TypeLetters(Dictation(), QStringLiteral("IXXXamKen")); // three misses
+        TypeLetters(Dictation(), QStringLiteral("IXXXamKen")); // a miss
         QTRY_COMPARE(Ranges().CurrentRange(), kThird);
         PreviousRange();
         PreviousRange();

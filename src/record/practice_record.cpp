@@ -44,6 +44,7 @@ void AttemptRecorder::Begin(const MediumIdentity& medium, const QString& rangeNa
     attempt.rates = std::exchange(m_ratesBeforeBegin, {});
     attempt.plays = static_cast<int>(attempt.rates.size());
     m_attempt = std::move(attempt);
+    m_missedPlaces.clear();
 }
 
 void AttemptRecorder::Letter() {
@@ -51,7 +52,9 @@ void AttemptRecorder::Letter() {
 }
 
 void AttemptRecorder::Miss(char16_t expected, char16_t typed, const QString& word, int place) {
-    if (!m_attempt) return;
+    if (!m_attempt || !IsListeningMiss(expected, typed)) return;
+    if (m_missedPlaces.contains(place)) return;
+    m_missedPlaces.insert(place);
     ++m_attempt->misses;
     m_misses.append({m_clock(), expected, typed, word, place});
 }

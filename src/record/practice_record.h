@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -36,6 +37,12 @@ MediumIdentity IdentityOf(const QString& mediaPath);
 // The word of `text` that the character at `place` stands in: its letters,
 // digits and inner apostrophes; empty when it stands in none.
 QString WordAround(QStringView text, qsizetype place);
+
+// A key refused in test mode is a miss of listening only when a letter was
+// typed for a letter; a comma or a digit typed from habit is not.
+inline bool IsListeningMiss(char16_t expected, char16_t typed) {
+    return QChar(typed).isLetter() && QChar(expected).isLetter();
+}
 
 struct Attempt {
     QDateTime started;
@@ -83,6 +90,9 @@ class AttemptRecorder {
 
     // A letter taken as right.
     void Letter();
+    // A key refused at `place` of the answer, when it is a miss of listening;
+    // only the first at each place counts: the keys refused after a
+    // transposition are one miss, not one per key.
     void Miss(char16_t expected, char16_t typed, const QString& word, int place);
     void Hint();
     void Played(double rate);
@@ -98,5 +108,6 @@ class AttemptRecorder {
     Clock m_clock;
     std::optional<Attempt> m_attempt;
     QList<::Miss> m_misses;
+    QSet<int> m_missedPlaces;
     QList<double> m_ratesBeforeBegin;
 };

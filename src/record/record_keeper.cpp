@@ -45,6 +45,8 @@ void RecordKeeper::OnPassStarted(double rate, MediaTime rangeStart, MediaTime ra
 
 void RecordKeeper::OnTestKey(const TestKey& key) {
     if (!m_medium || m_answerDone) return;
+    // A stray comma is no practice of the sentence: it begins no attempt.
+    if (key.kind == TestKey::Kind::Miss && !IsListeningMiss(key.expected, key.typed)) return;
     if (!m_recorder.IsUnderWay()) {
         const std::optional<rangelist> sentence =
             m_session.SentenceAnswer() ? m_sentences.SelectedRange() : std::nullopt;

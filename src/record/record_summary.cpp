@@ -36,10 +36,12 @@ bool IsCleanAttempt(const Attempt& attempt) {
 
 QList<SentenceStanding> StandingsOf(const QList<Attempt>& attemptsInOrder) {
     QList<SentenceStanding> standings;
-    // The finished attempts seen last, per sentence: how many were clean.
+    // The finished attempts per sentence: whether each was clean.
     QList<QList<bool>> cleanFinishes;
     std::map<SentenceKey, qsizetype> indexOf;
     for (const Attempt& attempt : attemptsInOrder) {
+        // A sentence left half typed says nothing of how well it is heard.
+        if (!attempt.finished) continue;
         const SentenceKey key{attempt.rangeName, attempt.rangeStart, attempt.rangeEnd};
         const auto [found, isNew] = indexOf.try_emplace(key, standings.size());
         const qsizetype index = found->second;
@@ -54,7 +56,7 @@ QList<SentenceStanding> StandingsOf(const QList<Attempt>& attemptsInOrder) {
             standing.attempts == 0 ? accuracy : std::max(standing.bestAccuracy, accuracy);
         standing.lastAccuracy = accuracy;
         ++standing.attempts;
-        if (attempt.finished) cleanFinishes[index].append(IsCleanAttempt(attempt));
+        cleanFinishes[index].append(IsCleanAttempt(attempt));
     }
     for (qsizetype i = 0; i < standings.size(); ++i) {
         const QList<bool>& finishes = cleanFinishes[i];

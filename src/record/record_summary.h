@@ -22,7 +22,7 @@ struct SentenceStanding {
     QString rangeName;
     MediaTime rangeStart = 0;
     MediaTime rangeEnd = 0;
-    int attempts = 0;
+    int attempts = 0; // finished ones
     double lastAccuracy = 0;
     double bestAccuracy = 0;
     // The last attempt's accuracy against the one before it.
@@ -33,8 +33,10 @@ struct SentenceStanding {
     friend bool operator==(const SentenceStanding&, const SentenceStanding&) = default;
 };
 
-// One standing per sentence (the same name and range), the weakest first:
-// the lowest last accuracy, then the fewest attempts, then by start.
+// One standing per sentence (the same name and range) from its finished
+// attempts, the weakest first: the lowest last accuracy, then the fewest
+// attempts, then by start. Attempts left unfinished are kept in the record but
+// stand for nothing here; a sentence with no finished attempt has no standing.
 QList<SentenceStanding> StandingsOf(const QList<Attempt>& attemptsInOrder);
 
 struct DayTotals {
