@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -30,7 +31,7 @@ DrillSettingsBox::DrillSettingsBox(const DrillSettings& settings, QWidget* paren
                                 settings.pauseRatePercent, QStringLiteral(" %"),
                                 QStringLiteral("固定の休止"))),
       m_holdWhileTyping(new QCheckBox(QStringLiteral("入力中は休止を延ばす"), this)),
-      m_waitForKey(new QCheckBox(QStringLiteral("休止の代わりに Space / F9 を待つ"), this)) {
+      m_waitForKey(new QCheckBox(QStringLiteral("休止の代わりに F9 / Insert を待つ"), this)) {
     setObjectName(QStringLiteral("drill"));
     m_speeds->setObjectName(QStringLiteral("drillspeeds"));
     m_speeds->setToolTip(QStringLiteral("1 回目、2 回目…の速さ (%、50〜200)。最後の値が後も続く"));
@@ -44,6 +45,11 @@ DrillSettingsBox::DrillSettingsBox(const DrillSettings& settings, QWidget* paren
     form->addRow(QStringLiteral("長さに比例"), m_pauseRate);
     form->addRow(m_holdWhileTyping);
     form->addRow(m_waitForKey);
+    // The drill is a speed control of its own: a learner with the slider off must not wonder.
+    auto* speedsNote =
+        new QLabel(QStringLiteral("ドリルの速さは「速度変更機能有効」に関係なく使われます"), this);
+    speedsNote->setWordWrap(true);
+    form->addRow(speedsNote);
 }
 
 DrillSettings DrillSettingsBox::Settings() const {

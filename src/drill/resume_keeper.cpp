@@ -19,6 +19,7 @@ ResumeKeeper::ResumeKeeper(QString storePath, MediaPlayer& player, RangeControll
 
 bool ResumeKeeper::OnMediaOpened() {
     m_mediaPath = m_player.MediaPath();
+    m_duration = m_player.Duration();
     m_position = 0;
     if (!IsOne(Setting::kResume)) return false;
     const std::optional<ResumePoint> point = m_points.PointFor(m_mediaPath);
@@ -26,16 +27,18 @@ bool ResumeKeeper::OnMediaOpened() {
     const bool rangeSelected =
         !point->rangeName.isEmpty() && m_ranges.FindRangeByName(point->rangeName);
     if (rangeSelected) m_ranges.SetCurrentRange(point->rangeName);
-    if (point->rangeEnd <= point->rangeStart) {
-        m_dictation.RestoreInput(point->typed);
-        return rangeSelected;
+    if (point->rangeEnd > point->rangeStart) {
+        m_range.SetRange(point->rangeStart, point->rangeEnd);
+        if (m_duration > 0 && point->position > point->rangeStart &&
+            point->position < point->rangeEnd)
+            m_range.SeekToFraction(static_cast<double>(point->position) /
+                                   static_cast<double>(m_duration));
     }
-    m_range.SetRange(point->rangeStart, point->rangeEnd);
-    const MediaTime duration = m_player.Duration();
-    if (duration > 0 && point->position > point->rangeStart && point->position < point->rangeEnd)
-        m_range.SeekToFraction(static_cast<double>(point->position) /
-                               static_cast<double>(duration));
-    m_dictation.RestoreInput(point->typed);
+    if (point->testMode) {
+        m_dictation.ResumeTestMode(point->typed);
+    } else {
+        m_dictation.RestoreInput(point->typed);
+    }
     return rangeSelected;
 }
 
@@ -46,9 +49,13 @@ void ResumeKeeper::Keep() {
                       .rangeStart = m_range.RangeStart(),
                       .rangeEnd = m_range.RangeEnd(),
                       .position = m_position,
-                      .typed = m_dictation.Typed()};
+                      .typed = m_dictation.Typed(),
+                      .testMode = m_dictation.IsTestMode()};
     // A medium the drill went through starts again from its beginning; what was typed stays.
-    if (m_finished) point = {.typed = point.typed};
+    if (m_finished) point = {.typed = point.typed, .testMode = point.testMode};
+    // Played to its end, or so near it that nothing would be heard: from the start next time.
+    if (m_duration > 0 && m_position >= m_duration - kNothingLeftToHear)
+        point.position = point.rangeStart;
     m_finished = false;
     m_points.Keep(m_mediaPath, point);
     m_mediaPath.clear();

@@ -1,7 +1,8 @@
 #pragma once
 // Brings each medium back as the learner left it: the named range that was
-// selected, the play range, the position and the dictation input, kept in
-// ResumePoints when the medium closes and when the program ends.
+// selected, the play range, the position, the dictation input and test mode,
+// kept in ResumePoints when the medium closes and when the program ends. A
+// medium played to its end comes back at its start, not at its last moment.
 
 #include "drill/resume_points.h"
 
@@ -12,6 +13,9 @@ class RangeList;
 
 class ResumeKeeper {
   public:
+    // A medium left within this much of its end comes back at the start of its range.
+    static constexpr MediaTime kNothingLeftToHear = kMediaTimePerSecond;
+
     ResumeKeeper(QString storePath, MediaPlayer& player, RangeController& range, RangeList& ranges,
                  DictationSession& dictation);
 
@@ -34,6 +38,7 @@ class ResumeKeeper {
     DictationSession& m_dictation;
     // The open medium, as the player no longer knows it once it has closed.
     QString m_mediaPath;
+    MediaTime m_duration = 0;
     MediaTime m_position = 0;
     bool m_finished = false;
 };

@@ -28,6 +28,7 @@ const QString kStartKey = QStringLiteral("start");
 const QString kEndKey = QStringLiteral("end");
 const QString kPositionKey = QStringLiteral("position");
 const QString kTypedKey = QStringLiteral("typed");
+const QString kTestModeKey = QStringLiteral("test");
 const QString kUsedKey = QStringLiteral("used");
 
 QString KeyOf(const QString& mediaPath) {
@@ -75,9 +76,11 @@ bool ResumePoints::Load() {
         const qint64 sizeBytes = fields.value(kSizeKey).toInteger(-1);
         if (sizeBytes < 0) continue;
         const ResumePoint point{fields.value(kRangeKey).toString(),
-                                TimeFrom(fields.value(kStartKey)), TimeFrom(fields.value(kEndKey)),
+                                TimeFrom(fields.value(kStartKey)),
+                                TimeFrom(fields.value(kEndKey)),
                                 TimeFrom(fields.value(kPositionKey)),
-                                TypedFrom(fields.value(kTypedKey).toString())};
+                                TypedFrom(fields.value(kTypedKey).toString()),
+                                fields.value(kTestModeKey).toBool()};
         const qint64 used = UseFrom(fields.value(kUsedKey));
         m_kept.insert(file.key(), {sizeBytes, point, used});
         m_latestUseMSecs = std::max(m_latestUseMSecs, used);
@@ -142,6 +145,7 @@ QByteArray ResumePoints::StoreBytes() const {
                                              {kEndKey, point.rangeEnd},
                                              {kPositionKey, point.position},
                                              {kTypedKey, point.typed},
+                                             {kTestModeKey, point.testMode},
                                              {kUsedKey, UseText(kept->usedMSecs)}});
     }
     return QJsonDocument(QJsonObject{{kVersionKey, kVersion}, {kFilesKey, files}}).toJson();

@@ -8,15 +8,16 @@
 //     {"version": 1,
 //      "files": {"/home/me/lessons/lesson 1.mp3": {"size": 1234567,
 //                    "range": "003 Hello", "start": 10000000, "end": 32000000,
-//                    "position": 15000000, "typed": "Hello, wor",
+//                    "position": 15000000, "typed": "Hello, wor", "test": true,
 //                    "used": "2026-12-16T09:30:00.000Z"}}}
 //
 // Each medium is keyed by its absolute path. "size" is its size in bytes when
 // it was left: a medium that is gone or has another size now starts from its
 // beginning. "range" is the selected named range ("" for none); "start" and
 // "end" the play range and "position" the position, in 100 ns; "typed" the
-// dictation input, at most 2000 characters; "used" when it was last left, in
-// UTC. Only the 1000 media left most recently are kept.
+// dictation input, at most 2000 characters; "test" whether it was typed in
+// test mode (missing: not); "used" when it was last left, in UTC. Only the 1000 media left most
+// recently are kept.
 //
 // The store is read tolerantly: unknown keys are ignored, a field that is
 // missing or of the wrong kind reads as empty (a time that is not a whole
@@ -40,6 +41,7 @@ struct ResumePoint {
     MediaTime rangeEnd = 0;
     MediaTime position = 0;
     QString typed; // the dictation input
+    bool testMode = false;
     friend bool operator==(const ResumePoint&, const ResumePoint&) = default;
 };
 
