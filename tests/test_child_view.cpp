@@ -3,6 +3,7 @@
 #include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/child_view.h"
+#include "view/dictation_canvas.h"
 #include "view/effect_sounds.h"
 
 #include <QLineEdit>
@@ -335,6 +336,34 @@ class TestChildView : public QObject {
                 QFAIL(qPrintable(QStringLiteral("drawn at %1, %2").arg(x).arg(y)));
             }
         }
+    }
+
+    // A letter that a hint gave is drawn apart from the typed ones: never in
+    // the text colour, underlined in the colour halfway to the background.
+    void hintedLettersLookApart() {
+        const QFont font(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
+        DictationCanvas canvas;
+        canvas.SetFont(font.family(), font.pointSize());
+        canvas.SetColours(Qt::white, Qt::black);
+        canvas.MeasureLineHeight(false);
+        const QSize client(600, 400);
+        canvas.Redraw(QStringLiteral("HH"), {1}, DictationCanvas::Scrolling::Automatic, client,
+                      true);
+        const QRect shown = DictationCanvas::ShownRect(client);
+        const int split = 10 + qRound(QFontMetricsF(font).horizontalAdvance(u'H'));
+        int typedBlack = 0;
+        int hintedBlack = 0;
+        int hintGrey = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+                const QColor colour = canvas.Buffer().pixelColor(x, y);
+                if (colour == QColor(Qt::black)) ++(x < split ? typedBlack : hintedBlack);
+                if (x > split && colour == QColor(127, 127, 127)) ++hintGrey;
+            }
+        }
+        QVERIFY(typedBlack > 0);
+        QCOMPARE(hintedBlack, 0);
+        QVERIFY(hintGrey > 0);
     }
 
     void typedKeysShowAndScrollByWholeLines() {

@@ -2,12 +2,14 @@
 #include "answers/dictation_commands.h"
 #include "answers/dictation_session.h"
 #include "answers/model_answer_commands.h"
+#include "platform/settings_store.h"
 #include "test_world.h"
 #include "view/input_scroll.h"
 #include "view/virtual_key.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QSignalSpy>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(Verdict)
@@ -134,6 +136,112 @@ class TestDictation : public QObject {
         QCOMPARE(m_session->InputCharacter(u'A'), kMiss);
         QCOMPARE(m_session->GiveHint(), kMiss);
         QCOMPARE(m_session->Typed(), QStringLiteral("It's 5 o'clock."));
+    }
+
+    // With "nonletterok" a wrong key other than a letter is let go like a wrong space.
+    void wrongNonLettersCanBeLetGo_data() {
+        QTest::addColumn<QChar>("typed");
+        QTest::addColumn<Verdict>("verdict");
+        QTest::newRow("comma") << QChar(',') << Verdict::Ignored;
+        QTest::newRow("digit") << QChar('7') << Verdict::Ignored;
+        QTest::newRow("apostrophe") << QChar('\'') << Verdict::Ignored;
+        QTest::newRow("wrong letter") << QChar('X') << Verdict::Miss;
+        QTest::newRow("right letter") << QChar('I') << Verdict::Accepted;
+        QTest::newRow("pasted kana") << QChar(u'あ') << Verdict::Miss;
+    }
+    void wrongNonLettersCanBeLetGo() {
+        QFETCH(QChar, typed);
+        QFETCH(Verdict, verdict);
+        QCOMPARE(CheckCharacter(typed.unicode(), u"It", 0, WrongNonLetter::Ignored).verdict,
+                 verdict);
+        WriteSetting(Setting::kNonLetterNoMiss, 1);
+        m_session->LoadSettings();
+        Open(QStringLiteral("It"));
+        m_session->SetTestMode(true);
+        const std::optional<EffectSound> sound = m_session->InputCharacter(typed.unicode());
+        QCOMPARE(sound, verdict == Verdict::Ignored ? kSilent
+                        : verdict == Verdict::Miss  ? kMiss
+                                                    : kLetter);
+    }
+
+    // After the last letter, keys other than letters are let go until the next
+    // letter key; the finished sentence stays shown while the next one begins,
+    // until it is heard or typed.
+    void theMomentAfterTheLastLetter() {
+        Open(QStringLiteral("model"));
+        QSignalSpy onward(m_session.get(), &DictationSession::LetterAfterFinish);
+        m_session->SetSentenceAnswer(QStringLiteral("I see it."));
+        m_session->SetTestMode(true);
+        Type(QStringLiteral("iseeit"));
+        QCOMPARE(m_session->Typed(), QStringLiteral("I see it."));
+        m_sounds.clear();
+        Type(QStringLiteral(".?\"!"));
+        QVERIFY(m_sounds.isEmpty());
+        QCOMPARE(m_session->Typed(), QStringLiteral("I see it."));
+
+        m_session->SetSentenceAnswer(QStringLiteral("\"Thank you.\""));
+        QCOMPARE(m_session->Typed(), QStringLiteral("\""));
+        QCOMPARE(m_session->Shown(), QStringLiteral("I see it."));
+        Type(QStringLiteral("."));
+        QCOMPARE(m_session->Shown(), QStringLiteral("I see it."));
+        m_session->OnNextSentenceHeard();
+        QCOMPARE(m_session->Shown(), QStringLiteral("\"_"));
+        Type(QStringLiteral(","));
+        QVERIFY(m_sounds.isEmpty());
+        QCOMPARE(onward.size(), 0);
+
+        Type(QStringLiteral("t"));
+        QCOMPARE(onward.size(), 1);
+        QCOMPARE(m_session->Typed(), QStringLiteral("\"T"));
+        QCOMPARE(m_session->InputCharacter(u'.'), kMiss); // the moment is over
+    }
+
+    // A letter in the moment goes on at once: it is the next sentence's first.
+    void aLetterAfterTheLastOneBeginsTheNextSentence() {
+        Open(QStringLiteral("model"));
+        m_session->SetSentenceAnswer(QStringLiteral("Go."));
+        m_session->SetTestMode(true);
+        connect(m_session.get(), &DictationSession::LetterAfterFinish, this,
+                [this] { m_session->SetSentenceAnswer(QStringLiteral("Now!")); });
+        Type(QStringLiteral("go.n"));
+        QCOMPARE(m_session->Typed(), QStringLiteral("N"));
+        QCOMPARE(m_session->Shown(), QStringLiteral("N_"));
+    }
+
+    // Test mode brought back with the input as it was left: what still begins
+    // the answer is kept, up to its last letter, and filled in again after it.
+    void testModeResumesWithWhatStillMatches_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("as it was") << "It's 5 o'clock."
+                                   << "It's 5 "
+                                   << "It's 5 ";
+        QTest::newRow("the answer changed after the left part") << "It's six o'clock."
+                                                                << "It's 5 "
+                                                                << "It's ";
+        QTest::newRow("nothing matches") << "Bye."
+                                         << "Hello"
+                                         << "";
+        QTest::newRow("cut inside a fill region") << "Tom said @(laughs)@ yes"
+                                                  << "Tom said @(lau"
+                                                  << "Tom said @(laughs)@ ";
+        QTest::newRow("finished") << "Hi."
+                                  << "Hi."
+                                  << "Hi.";
+        QTest::newRow("nothing typed") << "\"Hi\""
+                                       << ""
+                                       << "\"";
+    }
+    void testModeResumesWithWhatStillMatches() {
+        QFETCH(QString, answer);
+        QFETCH(QString, left);
+        QFETCH(QString, kept);
+        Open(answer);
+        QVERIFY(!m_session->IsTestMode());
+        m_session->ResumeTestMode(left);
+        QVERIFY(m_session->IsTestMode());
+        QCOMPARE(m_session->Typed(), kept);
     }
 
     void aFillRegionIsFilledInWhole() {

@@ -3,6 +3,7 @@
 
 #include "answers/answer_check.h"
 #include "answers/dictation_session.h"
+#include "answers/sentence_step.h"
 #include "app/main_frame.h"
 #include "base/command_ids.h"
 #include "base/messages.h"
@@ -22,6 +23,7 @@
 #include "test_world.h"
 #include "widgets/command_table.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -347,8 +349,61 @@ class TestSentences : public QObject {
         NextRange();
         m_frame->OnCommand(Command::kTestMode);
         TypeLetters(Dictation(), QStringLiteral("Hithere"));
-        QTest::qWait(50);
+        QTest::qWait(SentenceStep::kMomentMs + 200);
         QCOMPARE(Ranges().CurrentRange(), QStringLiteral("001 Hi there."));
+    }
+
+    // The full stop typed from habit after the last letter belongs to the
+    // sentence just finished: it is no miss and nothing of the next one. The
+    // finished sentence stays a moment; a letter typed in it goes on at once.
+    void keysAfterTheLastLetterStayWithTheFinishedSentence() {
+        OpenLesson();
+        ImportLesson();
+        NextRange();
+        QVERIFY(m_frame->OnCommand(Command::kTestMode));
+        QList<TestKey> checked;
+        connect(&Dictation(), &DictationSession::TestKeyChecked, this,
+                [&checked](const TestKey& key) { checked.append(key); });
+        TypeLetters(Dictation(), QStringLiteral("Hithere"));
+        Dictation().InputCharacter(u'.');
+        QCOMPARE(Ranges().CurrentRange(), QStringLiteral("001 Hi there."));
+        QCOMPARE(Dictation().Typed(), QStringLiteral("Hi there."));
+        QTRY_COMPARE(Ranges().CurrentRange(), QStringLiteral("002 I am Ken."));
+        Dictation().InputCharacter(u'?');
+        QCOMPARE(Dictation().Typed(), QString());
+        TypeLetters(Dictation(), QStringLiteral("IamKen"));
+        Dictation().InputCharacter(u'.');
+        // The next letter does not wait for the moment to pass.
+        TypeLetters(Dictation(), QStringLiteral("B"));
+        QCOMPARE(Ranges().CurrentRange(), QStringLiteral("003 Bye."));
+        QCOMPARE(Dictation().Typed(), QStringLiteral("B"));
+        const bool anyMiss = std::ranges::any_of(
+            checked, [](const TestKey& key) { return key.kind == TestKey::Kind::Miss; });
+        QVERIFY(!anyMiss);
+    }
+
+    // Test mode is part of where a medium was left: after a restart the
+    // sentence comes back in test mode with what was typed of it.
+    void testModeComesBackAfterARestart() {
+        OpenLesson();
+        ImportLesson();
+        NextRange();
+        NextRange();
+        QVERIFY(m_frame->OnCommand(Command::kTestMode));
+        TypeLetters(Dictation(), QStringLiteral("Iam"));
+        QCOMPARE(Dictation().Typed(), QStringLiteral("I am "));
+        QVERIFY(m_frame->close());
+        delete m_frame;
+        m_frame = new CMainFrame;
+        m_frame->show();
+        QVERIFY(m_frame->OpenMedia(m_track));
+        QTRY_VERIFY(Player().IsOpen());
+        QCOMPARE(Ranges().CurrentRange(), QStringLiteral("002 I am Ken."));
+        QVERIFY(Dictation().IsTestMode());
+        QTRY_VERIFY(m_frame->Commands().Action(Command::kTestMode)->isChecked());
+        QCOMPARE(Dictation().Typed(), QStringLiteral("I am "));
+        TypeLetters(Dictation(), QStringLiteral("Ken"));
+        QTRY_COMPARE(Ranges().CurrentRange(), QStringLiteral("003 Bye."));
     }
 
     void namedRangesAreReplacedOrAddedTo_data() {

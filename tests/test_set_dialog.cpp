@@ -284,7 +284,8 @@ class TestSetDialog : public QObject {
                 for (const char* option :
                      {"サブフォルダからも検索", "速度変更機能有効",
                       "タイトルバーへファイル名を表示", "模範解答上書き時に確認画面表示",
-                      "文を打ち終えたら次の範囲へ進む", "入力中は休止を延ばす"}) {
+                      "文を打ち終えたら次の範囲へ進む", "句読点・数字の入力をミスにしない",
+                      "入力中は休止を延ばす"}) {
                     ByText<QCheckBox>(d, QString::fromUtf8(option))->click();
                 }
                 d->findChild<QSpinBox*>(QStringLiteral("drillrep"))->setValue(5);
@@ -335,6 +336,7 @@ class TestSetDialog : public QObject {
         QCOMPARE(ReadSetting(Setting::kTitleCaption), 1);
         QCOMPARE(ReadSetting(Setting::kModelOverwrite), 0);
         QCOMPARE(ReadSetting(Setting::kSentenceNext), 0);
+        QCOMPARE(ReadSetting(Setting::kNonLetterNoMiss), 1);
         QCOMPARE(ReadSetting(Setting::kDrillRepeats), 5);
         QCOMPARE(ReadSetting(Setting::kDrillSpeeds), QStringLiteral("80,200"));
         QCOMPARE(ReadSetting(Setting::kDrillPause), DrillSettings::kLongestPauseMs);

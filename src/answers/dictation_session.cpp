@@ -2,9 +2,11 @@
 
 #include "answers/answer_check.h"
 #include "answers/model_answer_file.h"
+#include "platform/settings_store.h"
 
-namespace {
-constexpr char16_t kRegionMark = u'@';
+void DictationSession::LoadSettings() {
+    m_wrongNonLetter =
+        IsOne(Setting::kNonLetterNoMiss) ? WrongNonLetter::Ignored : WrongNonLetter::Miss;
 }
 
 void DictationSession::OnMediaOpened(const QString& modelAnswerPath) {
@@ -15,8 +17,9 @@ void DictationSession::OnMediaOpened(const QString& modelAnswerPath) {
     if (!m_openings.IsCurrent(opening)) return;
     m_modelAnswer = std::move(modelAnswer);
     m_sentence.reset();
-    if (!m_modelAnswer) m_testMode = false;
+    if (!m_modelAnswer) SwitchTestMode(false);
     m_mediumOpen = true;
+    EndFinishedMoment();
     RestartInput();
 }
 
@@ -25,7 +28,8 @@ void DictationSession::OnMediaClosed() {
     m_modelAnswer.reset();
     m_sentence.reset();
     m_mediumOpen = false;
-    m_typed.clear();
+    EndFinishedMoment();
+    ReplaceInput({});
     emit InputChanged(true);
 }
 
@@ -56,13 +60,18 @@ std::optional<EffectSound> DictationSession::Input(char16_t typed, KeyCase keyCa
     if (!m_mediumOpen) return std::nullopt;
     const bool capital = typed >= u'A' && typed <= u'Z';
     const EffectSound sound = capital || typed == u' ' ? EffectSound::Letter : EffectSound::Other;
+    if (m_afterLastLetter && m_testMode) {
+        if (!QChar(typed).isLetter()) return std::nullopt;
+        EndFinishedMoment();
+        emit LetterAfterFinish();
+    }
     const std::optional<QString>& answer = AnswerInForce();
     if (!m_testMode || !answer) {
         Store(capital && keyCase == KeyCase::Lower ? typed + 32 : typed);
         return sound;
     }
     const qsizetype place = m_typed.size();
-    const CheckedCharacter checked = CheckCharacter(typed, *answer, place);
+    const CheckedCharacter checked = CheckCharacter(typed, *answer, place, m_wrongNonLetter);
     if (checked.verdict == Verdict::Ignored) return std::nullopt;
     const char16_t expected = place < answer->size() ? (*answer)[place].unicode() : 0;
     if (checked.verdict == Verdict::Miss) {
@@ -81,19 +90,21 @@ std::optional<EffectSound> DictationSession::Input(char16_t typed, KeyCase keyCa
 
 std::optional<EffectSound> DictationSession::EraseBack() {
     if (!m_mediumOpen || m_typed.isEmpty()) return std::nullopt;
+    EndFinishedMoment();
     bool inRegion = false;
     bool erasedOne = false;
     while (!m_typed.isEmpty() && !erasedOne) {
         const char16_t c = m_typed.back().unicode();
         m_typed.chop(1);
         if (inRegion) {
-            if (c == kRegionMark) inRegion = false;
-        } else if (c == kRegionMark) {
+            if (c == kFillRegionMark) inRegion = false;
+        } else if (c == kFillRegionMark) {
             inRegion = true;
         } else {
             erasedOne = !m_testMode || IsAsciiLetter(c);
         }
     }
+    m_hintPlaces.removeIf([this](qsizetype place) { return place >= m_typed.size(); });
     if (!erasedOne && m_testMode) AutoFill();
     emit InputChanged(false);
     return Played(EffectSound::Other);
@@ -103,17 +114,26 @@ std::optional<EffectSound> DictationSession::GiveHint() {
     const QString answer = AnswerInForce().value_or(QString());
     if (m_typed.size() >= answer.size()) return Played(EffectSound::Miss);
     if (!m_testMode) return std::nullopt;
+    EndFinishedMoment();
     const char16_t given = answer[m_typed.size()].unicode();
     emit TestKeyChecked({TestKey::Kind::Hint, given, 0, m_typed.size()});
+    m_hintPlaces.append(m_typed.size());
     Store(given);
-    AutoFill(given == kRegionMark);
+    AutoFill(given == kFillRegionMark);
     TellWhenFinished();
     emit InputChanged(false);
     return std::nullopt;
 }
 
-void DictationSession::SetTestMode(bool on) {
+void DictationSession::SwitchTestMode(bool on) {
+    if (on == m_testMode) return;
     m_testMode = on;
+    emit TestModeChanged(on);
+}
+
+void DictationSession::SetTestMode(bool on) {
+    SwitchTestMode(on);
+    EndFinishedMoment();
     if (on) {
         RestartInput();
     } else {
@@ -128,21 +148,41 @@ void DictationSession::SetSentenceAnswer(std::optional<QString> sentence) {
     if (!m_testMode) return;
     if (!AnswerInForce()) {
         // The typed text stays: only the checking ends.
-        m_testMode = false;
+        SwitchTestMode(false);
+        EndFinishedMoment();
         emit InputChanged(false);
         return;
     }
+    // The sentence just finished stays shown while the next one begins.
+    m_finishedShown = m_afterLastLetter ? std::optional(m_typed) : std::nullopt;
     RestartInput();
 }
 
+void DictationSession::OnNextSentenceHeard() {
+    if (!m_finishedShown) return;
+    m_finishedShown.reset();
+    emit InputChanged(true);
+}
+
+void DictationSession::ReplaceInput(QString typed) {
+    m_typed = std::move(typed);
+    m_hintPlaces.clear();
+}
+
+void DictationSession::EndFinishedMoment() {
+    m_afterLastLetter = false;
+    m_finishedShown.reset();
+}
+
 void DictationSession::RestartInput() {
-    m_typed.clear();
+    ReplaceInput({});
     if (m_testMode) AutoFill();
     emit InputChanged(true);
 }
 
 void DictationSession::TellWhenFinished() {
     if (!AnswerInForce() || m_typed.size() < AnswerInForce()->size()) return;
+    m_afterLastLetter = true;
     emit AnswerFinished();
     if (m_sentence) emit SentenceFinished();
 }
@@ -153,23 +193,32 @@ void DictationSession::SetModelAnswer(std::optional<QString> text) {
 }
 
 void DictationSession::ClearInput() {
-    m_typed.clear();
+    EndFinishedMoment();
+    ReplaceInput({});
     emit InputChanged(true);
 }
 
 void DictationSession::RestoreInput(const QString& typed) {
     if (!m_mediumOpen || typed.isEmpty()) return;
-    if (m_testMode) {
-        const std::optional<QString>& answer = AnswerInForce();
-        if (!answer || !answer->startsWith(typed) || typed.size() < m_typed.size()) return;
+    EndFinishedMoment();
+    const std::optional<QString>& answer = AnswerInForce();
+    if (m_testMode && answer) {
+        ReplaceInput(answer->left(KeptBeginning(*answer, typed)));
+        AutoFill();
+    } else {
+        ReplaceInput(typed.left(kLongestInput));
     }
-    m_typed = typed.left(kLongestInput);
-    if (m_testMode) AutoFill();
     emit InputChanged(true);
 }
 
+void DictationSession::ResumeTestMode(const QString& typed) {
+    if (!m_testMode && m_mediumOpen && AnswerInForce()) SetTestMode(true);
+    RestoreInput(typed);
+}
+
 void DictationSession::LoadModelAnswerIntoInput() {
-    m_typed = m_modelAnswer.value_or(QString());
+    EndFinishedMoment();
+    ReplaceInput(m_modelAnswer.value_or(QString()));
     emit InputChanged(true);
 }
 
@@ -179,10 +228,10 @@ void DictationSession::AutoFill(bool inRegion) {
     while (m_typed.size() < answer.size() && m_typed.size() < kLongestInput) {
         const char16_t c = answer[m_typed.size()].unicode();
         if (inRegion) {
-            if (c == kRegionMark) inRegion = false;
+            if (c == kFillRegionMark) inRegion = false;
         } else if (IsAsciiLetter(c)) {
             return;
-        } else if (c == kRegionMark) {
+        } else if (c == kFillRegionMark) {
             inRegion = true;
         }
         m_typed.append(QChar(c));

@@ -9,9 +9,17 @@
 // the learner types its ASCII letters, everything else is filled in, and a
 // fill region between two "@" is filled in whole. The answer in force is the
 // sentence answer of the selected range when it has one, else the model answer.
+//
+// After the last letter of an answer, until the next letter key, keys other
+// than letters are let go without a sound: the full stop typed from habit
+// belongs to the sentence just finished, not to the next one. A finished
+// sentence stays shown whole when the next one is selected, until the learner
+// types on or the next one is heard.
 
+#include "answers/answer_check.h"
 #include "base/opening_count.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -61,7 +69,7 @@ class DictationSession : public QObject {
     // The medium was closed: its model answer no longer exists.
     void OnMediaClosed();
     // A medium could not be played.
-    void OnMediaFailed() { m_testMode = false; }
+    void OnMediaFailed() { SwitchTestMode(false); }
     bool IsMediumOpen() const { return m_mediumOpen; }
     // The opening of the medium whose model answer and input the session
     // holds; a question checks it again once it has been answered.
@@ -72,8 +80,16 @@ class DictationSession : public QObject {
 
     // The typed characters, without the caret mark.
     const QString& Typed() const { return m_typed; }
-    // What is drawn: the typed characters and the caret mark.
-    QString Shown() const { return m_typed + kCaretMark; }
+    // What is drawn: the typed characters and the caret mark, or the sentence
+    // just finished, whole.
+    QString Shown() const { return m_finishedShown.value_or(m_typed + kCaretMark); }
+    bool IsFinishedSentenceShown() const { return m_finishedShown.has_value(); }
+    // The places of Shown() that hints gave, in order: drawn apart from what was typed.
+    QList<qsizetype> ShownHints() const {
+        return m_finishedShown ? QList<qsizetype>() : m_hintPlaces;
+    }
+    // The next sentence is being heard: its input takes the finished one's place.
+    void OnNextSentenceHeard();
 
     // A typed or pasted character; its sound is played and returned. Nothing
     // (no sound) when no medium is open or a wrong space is ignored. In test
@@ -113,6 +129,11 @@ class DictationSession : public QObject {
     bool IsTestMode() const { return m_testMode; }
     // Switching on starts a fresh input and fills in up to the first letter.
     void SetTestMode(bool on);
+    // Test mode switched on with the input as the learner left it: what still
+    // begins the answer in force is kept, up to its last letter typed.
+    void ResumeTestMode(const QString& typed);
+    // Reads how test mode takes a wrong key that is not a letter ("nonletterok").
+    void LoadSettings();
 
     bool IsEditorOpen() const { return m_editor.has_value(); }
     const std::optional<EditorInUse>& Editor() const { return m_editor; }
@@ -121,6 +142,7 @@ class DictationSession : public QObject {
   signals:
     // The input changed; with `restart` it is shown again from its start.
     void InputChanged(bool restart);
+    void TestModeChanged(bool on);
     // The model answer was saved, deleted or replaced by the editor.
     void ModelAnswerChanged();
     // Test mode checked a key against the answer in force.
@@ -129,22 +151,37 @@ class DictationSession : public QObject {
     void AnswerFinished();
     // Test mode reached the end of the sentence answer in force.
     void SentenceFinished();
+    // A letter key after the end of an answer, before it is checked: the
+    // learner goes on to the next sentence without waiting.
+    void LetterAfterFinish();
 
   private:
     std::optional<EffectSound> Input(char16_t typed, KeyCase keyCase);
     std::optional<EffectSound> Played(std::optional<EffectSound> sound);
+    void SwitchTestMode(bool on);
     void Store(char16_t c);
     // Fills in the answer up to its next letter outside a fill region.
     void AutoFill(bool inRegion = false);
     // A fresh input, filled in up to the first letter when test mode is on.
     void RestartInput();
+    // The end of the moment after an answer's last letter.
+    void EndFinishedMoment();
+    // The whole input becomes `typed`, with no hints in it.
+    void ReplaceInput(QString typed);
     void TellWhenFinished();
 
     QString m_typed;
+    // The places of m_typed that hints gave.
+    QList<qsizetype> m_hintPlaces;
     std::optional<QString> m_modelAnswer;
     std::optional<QString> m_sentence;
     bool m_mediumOpen = false;
     bool m_testMode = false;
+    WrongNonLetter m_wrongNonLetter = WrongNonLetter::Miss;
+    // From an answer's last letter to the next letter key.
+    bool m_afterLastLetter = false;
+    // The sentence just finished, shown in place of the next one's input.
+    std::optional<QString> m_finishedShown;
     OpeningCount m_openings;
     std::optional<EditorInUse> m_editor;
     std::function<void(EffectSound)> m_playEffect;

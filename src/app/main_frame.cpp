@@ -2,6 +2,7 @@
 
 #include "analysis/sound_pass.h"
 #include "answers/model_answer_commands.h"
+#include "answers/sentence_step.h"
 #include "app/data_folder.h"
 #include "app/focus_cycle.h"
 #include "app/visual_styles.h"
@@ -84,6 +85,7 @@ CMainFrame::CMainFrame()
 
     m_playback->Controller().LoadSettings();
     m_playback->Controller().SetDrill(m_drill);
+    m_dictation.LoadSettings();
     m_resume = std::make_unique<ResumeKeeper>(DataFolderPath() + QStringLiteral("/resume.json"),
                                               m_playback->Player(), m_playback->Controller(),
                                               m_rangePane->Ranges(), m_dictation);
@@ -109,6 +111,7 @@ CMainFrame::CMainFrame()
     connect(m_playback, &Playback::PassStarted, this, [this](double rate) {
         const RangeController& range = m_playback->Controller();
         m_record->Keeper().OnPassStarted(rate, range.RangeStart(), range.RangeEnd());
+        m_dictation.OnNextSentenceHeard();
     });
     connect(m_record.get(), &RecordPart::SentenceResult, m_sentenceResult, &QLabel::setText);
     connect(m_record.get(), &RecordPart::SentenceChosen, this, &CMainFrame::SelectRecordedSentence);
@@ -116,9 +119,8 @@ CMainFrame::CMainFrame()
     connect(m_soundPass, &SoundPass::Finished, this, &CMainFrame::ShowEnvelope);
     // A pause of the drill waits while the learner types.
     connect(&m_dictation, &DictationSession::InputChanged, m_drill, &DrillRunner::NoteKey);
-    // After the keystroke that ended the sentence has been handled in full.
-    connect(&m_dictation, &DictationSession::SentenceFinished, this, &CMainFrame::SentenceFinished,
-            Qt::QueuedConnection);
+    new SentenceStep(
+        m_dictation, [this] { SelectNextRange(); }, this);
     // The indicator says that the file is there: a model answer that could not
     // be written is used by test mode but never shown as saved.
     connect(&m_dictation, &DictationSession::ModelAnswerChanged, this, [this] {
@@ -152,6 +154,12 @@ void CMainFrame::BuildStatusBar() {
     // The result of the last sentence typed in test mode stays until the next one.
     m_sentenceResult = new QLabel;
     statusBar()->addPermanentWidget(m_sentenceResult);
+    // Test mode changes how every key is taken: it must show where the learner looks.
+    auto* testMode = new QLabel(QStringLiteral("テストモード"));
+    testMode->setObjectName(QStringLiteral("testModeIndicator"));
+    testMode->setVisible(m_dictation.IsTestMode());
+    connect(&m_dictation, &DictationSession::TestModeChanged, testMode, &QLabel::setVisible);
+    statusBar()->addPermanentWidget(testMode);
     m_capsLock = new QLabel(QStringLiteral("CAP"));
     m_numLock = new QLabel(QStringLiteral("NUM"));
     for (QLabel* indicator : {m_capsLock, m_numLock}) {
@@ -271,10 +279,6 @@ SentenceFrame CMainFrame::SentenceFrameOf() {
 
 void CMainFrame::ShowEnvelope() {
     m_view->SetEnvelope(IsOne(Setting::kWave) && IsOpen() ? m_soundPass->Current() : Envelope{});
-}
-
-void CMainFrame::SentenceFinished() {
-    if (m_dictation.IsTestMode() && IsOne(Setting::kSentenceNext)) SelectNextRange();
 }
 
 void CMainFrame::SelectNextWeakSentence() {
@@ -398,9 +402,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         RefreshLockIndicators(static_cast<QKeyEvent*>(event)->nativeModifiers());
     }
-    // A drill waiting at a range end goes on with Space in the main view, as with F9.
+    // A drill waiting at a range end goes on with Insert in the main view, as
+    // with F9: keys that dictation never types, so no space is taken from it.
     if (event->type() == QEvent::KeyPress && watched == m_view && m_drill->IsWaitingForKey() &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Insert) {
         m_drill->EndPauseNow();
         return true;
     }

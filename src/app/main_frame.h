@@ -104,7 +104,6 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     bool IsOpen() const;
     SentenceFrame SentenceFrameOf();
     // A sentence was typed to its end in test mode: on to the next, if wanted.
-    void SentenceFinished();
     // The drill of weak sentences moves on: the next one, or a new round over
     // what the record says now; when none is weak any more, playing stops.
     void SelectNextWeakSentence();

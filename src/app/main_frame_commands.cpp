@@ -292,6 +292,7 @@ void CMainFrame::RunSettings() {
     m_view->ApplyDisplaySettings(settings->fontName, settings->fontSize, settings->backColour,
                                  settings->textColour, settings->effectSet);
     m_sliders->SetSpeedChangeEnabled(settings->speedChange);
+    m_dictation.LoadSettings();
     m_drill->SetSettings(settings->drill);
 }
 

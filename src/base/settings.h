@@ -51,6 +51,8 @@ inline constexpr TextSetting kEditorFont{u"mefn", [] { return QStringLiteral("ï¼
 inline constexpr NumberSetting kEditorFontSize{u"mefs", 10};
 // Test mode on a sentence: its last letter selects and plays the next range.
 inline constexpr NumberSetting kSentenceNext{u"sentnext", 1};
+// Test mode lets a wrong key other than a letter go without a miss, as a space.
+inline constexpr NumberSetting kNonLetterNoMiss{u"nonletterok", 0};
 // Sentences from subtitles: sound kept before and after each cue (ms), and
 // whether a cue cut off mid-sentence joins the next.
 inline constexpr NumberSetting kSubtitlePadBefore{u"subpadbefore", 100};
@@ -59,7 +61,8 @@ inline constexpr NumberSetting kSubtitleJoin{u"subjoin", 0};
 // Drill mode: each range played "drillrep" times (0: until the learner moves
 // on), repeat k at the k-th speed of "drillspeeds" (percent), a pause between
 // repeats of "drillpause" ms or "drillpauserate" percent of the range's length,
-// held while the learner types, or a wait for Space / F9 instead.
+// held while the learner types, or a wait for F9 / Insert instead. The drill's
+// speeds apply whether or not "spdchg" lets the slider change the speed.
 inline constexpr NumberSetting kDrillRepeats{u"drillrep", 3};
 inline constexpr TextSetting kDrillSpeeds{u"drillspeeds",
                                           [] { return QStringLiteral("75,100,100"); }};

@@ -119,12 +119,13 @@ CSetDialog::CSetDialog(const SettingsDialogRequest& request)
     m_paletteBox->setObjectName(QStringLiteral("palette"));
 
     // The options and the effect set.
-    const std::array<std::pair<QString, bool>, 5> options{{
+    const std::array<std::pair<QString, bool>, 6> options{{
         {QStringLiteral("サブフォルダからも検索"), m_draft.subSeek},
         {QStringLiteral("速度変更機能有効"), m_draft.speedChange},
         {QStringLiteral("タイトルバーへファイル名を表示"), m_draft.titleCaption},
         {QStringLiteral("模範解答上書き時に確認画面表示"), m_draft.modelOverwrite},
         {QStringLiteral("文を打ち終えたら次の範囲へ進む"), m_draft.sentenceNext},
+        {QStringLiteral("句読点・数字の入力をミスにしない"), m_draft.nonLetterNoMiss},
     }};
     auto* optionColumn = new QVBoxLayout;
     for (std::size_t index = 0; index < options.size(); ++index) {
@@ -228,6 +229,7 @@ SettingsDraft CSetDialog::Draft() const {
     draft.titleCaption = m_options[2]->isChecked();
     draft.modelOverwrite = m_options[3]->isChecked();
     draft.sentenceNext = m_options[4]->isChecked();
+    draft.nonLetterNoMiss = m_options[5]->isChecked();
     draft.drill = m_drill->Settings();
     return draft;
 }

@@ -68,7 +68,7 @@ class CSetDialog : public QDialog {
     PaletteColours m_palette;
     QPointer<QObject> m_fileList;
 
-    std::array<QCheckBox*, 5> m_options{};
+    std::array<QCheckBox*, 6> m_options{};
     DrillSettingsBox* m_drill = nullptr;
     QButtonGroup* m_effects;
     QListWidget* m_extensions;

@@ -9,6 +9,7 @@ SettingsDraft ReadSettingsDraft(const QStringList& fontFamilies) {
     draft.titleCaption = IsOne(Setting::kTitleCaption);
     draft.modelOverwrite = IsOne(Setting::kModelOverwrite);
     draft.sentenceNext = IsOne(Setting::kSentenceNext);
+    draft.nonLetterNoMiss = IsOne(Setting::kNonLetterNoMiss);
     draft.fontName = ChooseDictationFont(fontFamilies, ReadSetting(Setting::kDictationFont));
     draft.fontSize = ChooseDictationFontSize(ReadSetting(Setting::kDictationFontSize));
     draft.backColour = ColourFromBgr(ReadSetting(Setting::kBackColour));
@@ -24,6 +25,7 @@ void StoreSettingsDraft(const SettingsDraft& draft) {
     WriteSetting(Setting::kTitleCaption, draft.titleCaption ? 1 : 0);
     WriteSetting(Setting::kModelOverwrite, draft.modelOverwrite ? 1 : 0);
     WriteSetting(Setting::kSentenceNext, draft.sentenceNext ? 1 : 0);
+    WriteSetting(Setting::kNonLetterNoMiss, draft.nonLetterNoMiss ? 1 : 0);
     WriteSetting(Setting::kDictationFont, draft.fontName);
     WriteSetting(Setting::kDictationFontSize, draft.fontSize);
     WriteSetting(Setting::kBackColour, BgrFromColour(draft.backColour));

@@ -29,6 +29,7 @@ struct SettingsDraft {
     bool titleCaption = false;
     bool modelOverwrite = true;
     bool sentenceNext = true;
+    bool nonLetterNoMiss = false;
     // 0 gunshot, 1 drum, 2 none; any other stored value is kept as it is.
     int effectSet = 0;
     QString fontName = kFallbackDictationFont;

@@ -213,7 +213,7 @@ void CChildView::ApplyDisplaySettings(const QString& fontFace, int fontSize, QCo
 // Before the first paint has measured the line height, the text waits for it.
 void CChildView::RedrawText(DictationCanvas::Scrolling scrolling) {
     if (m_canvas.LineHeight() <= 0) return update();
-    m_canvas.Redraw(m_session.Shown(), scrolling, size(), m_focused);
+    m_canvas.Redraw(m_session.Shown(), m_session.ShownHints(), scrolling, size(), m_focused);
     update(QRect(DictationCanvas::kOrigin, DictationCanvas::ShownRect(size()).size()));
 }
 
@@ -304,8 +304,8 @@ void CChildView::paintEvent(QPaintEvent* event) {
     painter.drawImage(PositionBar::kTimeOrigin, m_timeBuffer);
     if (m_canvas.LineHeight() <= 0) {
         m_canvas.MeasureLineHeight(true);
-        m_canvas.Redraw(m_session.Shown(), DictationCanvas::Scrolling::Automatic, size(),
-                        m_focused);
+        m_canvas.Redraw(m_session.Shown(), m_session.ShownHints(),
+                        DictationCanvas::Scrolling::Automatic, size(), m_focused);
     }
     painter.drawImage(DictationCanvas::kOrigin, m_canvas.Buffer(),
                       DictationCanvas::ShownRect(size()));

@@ -3,6 +3,7 @@
 #include "view/input_scroll.h"
 
 #include <QFontMetricsF>
+#include <QTextCharFormat>
 #include <QTextLine>
 
 namespace {
@@ -11,6 +12,12 @@ constexpr QSize kBufferSize(2400, 1600);
 constexpr QColor kUnfocusedGrey{180, 180, 180};
 constexpr qreal kTextLeft = 10;
 constexpr int kWrapMargin = 60;
+
+// Halfway between the text and the back colour: told, not heard.
+QColor HintColour(QColor text, QColor back) {
+    return QColor((text.red() + back.red()) / 2, (text.green() + back.green()) / 2,
+                  (text.blue() + back.blue()) / 2);
+}
 } // namespace
 
 DictationCanvas::DictationCanvas()
@@ -44,8 +51,8 @@ QRect DictationCanvas::ShownRect(QSize client) {
     return QRect(QPoint(0, 0), (client - kMargins).boundedTo(kBufferSize));
 }
 
-void DictationCanvas::Redraw(const QString& shown, Scrolling scrolling, QSize client,
-                             bool focused) {
+void DictationCanvas::Redraw(const QString& shown, const QList<qsizetype>& hinted,
+                             Scrolling scrolling, QSize client, bool focused) {
     const QRect area = ShownRect(client);
     m_painter.fillRect(area, focused ? m_back : kUnfocusedGrey);
 
@@ -53,6 +60,19 @@ void DictationCanvas::Redraw(const QString& shown, Scrolling scrolling, QSize cl
     QString text = shown;
     text.replace(u'\n', QChar::LineSeparator);
     m_layout.setText(text);
+    QTextCharFormat hint;
+    hint.setForeground(HintColour(m_text, m_back));
+    hint.setFontUnderline(true);
+    QList<QTextLayout::FormatRange> hints;
+    for (const qsizetype place : hinted) {
+        if (place >= text.size()) break;
+        if (!hints.isEmpty() && hints.last().start + hints.last().length == place) {
+            ++hints.last().length;
+        } else {
+            hints.append({static_cast<int>(place), 1, hint});
+        }
+    }
+    m_layout.setFormats(hints);
     const qreal width = qMax(1, client.width() - kWrapMargin);
     qreal height = 0;
     m_layout.beginLayout();

@@ -1,12 +1,14 @@
 #pragma once
 // The dictation input's drawing: the typed text with its caret mark, bold, in
 // the chosen font and colours, wrapped to the view's width, scrolled by whole
-// lines. It is drawn into a back buffer made once, large enough for any view,
-// and the view copies the part it shows.
+// lines. Letters that hints gave are drawn paler and underlined, so that the
+// learner sees what was heard and what was told. It is drawn into a back buffer made once, large
+// enough for any view, and the view copies the part it shows.
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -29,9 +31,11 @@ class DictationCanvas {
     void ScrollBy(qreal delta) { m_offset += delta; }
 
     enum class Scrolling { Automatic, Manual };
-    // Lays out and draws `shown` for a view of `client` size; the background
-    // is the back colour with the focus, grey without.
-    void Redraw(const QString& shown, Scrolling scrolling, QSize client, bool focused);
+    // Lays out and draws `shown` for a view of `client` size, the characters
+    // at `hinted` (ascending) as hints; the background is the back colour with
+    // the focus, grey without.
+    void Redraw(const QString& shown, const QList<qsizetype>& hinted, Scrolling scrolling,
+                QSize client, bool focused);
 
     // The part of the buffer that a view of `client` size shows at kOrigin.
     static QRect ShownRect(QSize client);
