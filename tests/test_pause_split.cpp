@@ -128,6 +128,7 @@ class TestPauseSplit : public QObject {
     void cleanup() {
         delete m_frame;
         SetPauseSplitHandler({});
+        WriteSetting(Setting::kTranscriptLines, 0);
         m_world->SetWhileAsked({});
         m_world->SetAnswer(MessageAnswer::Ok);
         m_world->TakeMessages();
@@ -331,7 +332,6 @@ class TestPauseSplit : public QObject {
         CPauseSplitDlg again({m_frame, m_track, 0, &Pass(), {}});
         QCOMPARE(again.findChild<QCheckBox*>(QStringLiteral("transcriptLines"))->isChecked(),
                  byLines);
-        WriteSetting(Setting::kTranscriptLines, 0);
     }
 
     // The table shows the ranges that OK makes, named as the range list will

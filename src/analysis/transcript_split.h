@@ -11,13 +11,14 @@
 // paragraph's end, so "3.5", "$12.50" and "www.example.com" stay whole. The
 // paragraph's end always ends a sentence.
 //
-// A single "." after one of the common English abbreviations of the table in
-// the .cpp does not end a sentence, wherever it stands in the line: titles
-// such as "Mr." or "Dr." never do ("Mr." at a line's end joins the next
-// line's "Smith"); abbreviations that often close a sentence, such as "a.m.",
-// "etc." or "Inc.", end one when the next word begins with a capital ("at
-// 9 a.m. Please come" is two sentences, "at 9 a.m. every day" one; "at 9 a.m.
-// Tokyo time" is taken for two as well, the rarer case).
+// A single "." after one of the common English abbreviations of the table
+// in the .cpp does not end a sentence, wherever it stands in the line:
+// titles such as "Mr." or "Dr." and lead-ins such as "e.g." never do ("Mr."
+// at a line's end joins the next line's "Smith"); abbreviations that often
+// close a sentence, such as "a.m.", "etc." or "Inc.", end one when the next
+// word begins with a capital ("at 9 a.m. Please come" is two sentences, "at
+// 9 a.m. every day" one; "at 9 a.m. Tokyo time" is taken for two as well,
+// the rarer case).
 //
 // By lines, for lists made by hand, each non-empty line is one sentence as
 // it is, trimmed.
