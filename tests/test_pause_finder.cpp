@@ -202,7 +202,7 @@ class TestPauseFinder : public QObject {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("nothing") << QString() << QStringList{};
-        QTest::newRow("a sentence a line, blank lines and spaces dropped")
+        QTest::newRow("an empty line ends a sentence; spaces dropped")
             << u"  Good morning  \n\n\r\nHow are you\r\n   \n"_qs
             << QStringList{u"Good morning"_qs, u"How are you"_qs};
         QTest::newRow("one line, several sentences")
@@ -225,11 +225,53 @@ class TestPauseFinder : public QObject {
             << QStringList{u"こんにちは。"_qs, u"元気ですか？"_qs, u"はい！"_qs};
         QTest::newRow("a Japanese closing bracket stays")
             << u"「はい。」そうです。"_qs << QStringList{u"「はい。」"_qs, u"そうです。"_qs};
+        // Ten sentences over seven lines, as copied from a PDF.
+        QTest::newRow("sentences wrapped over lines")
+            << u"Good morning, everyone, and welcome to the City Museum. We open at 9 a.m.\n"
+               "and close at 6 p.m. every day. Tickets cost $12.50 for adults, and\n"
+               "children get in free. Your guide today is Mr.\n"
+               "Brown. Please stay together and do not touch the paintings! Photos\n"
+               "are allowed, but please turn off your flash. Have you got any\n"
+               "questions? The tour ends at 11 a.m. Lunch is served in the\n"
+               "café. Enjoy your visit.\n"_qs
+            << QStringList{u"Good morning, everyone, and welcome to the City Museum."_qs,
+                           u"We open at 9 a.m. and close at 6 p.m. every day."_qs,
+                           u"Tickets cost $12.50 for adults, and children get in free."_qs,
+                           u"Your guide today is Mr. Brown."_qs,
+                           u"Please stay together and do not touch the paintings!"_qs,
+                           u"Photos are allowed, but please turn off your flash."_qs,
+                           u"Have you got any questions?"_qs,
+                           u"The tour ends at 11 a.m."_qs,
+                           u"Lunch is served in the café."_qs,
+                           u"Enjoy your visit."_qs};
+        QTest::newRow("a line without a mark runs on; an empty line ends it")
+            << u"I like\n  tea.\nDo\nyou\n\nYes"_qs
+            << QStringList{u"I like tea."_qs, u"Do you"_qs, u"Yes"_qs};
+        QTest::newRow("titles and lead-ins end nothing, even before a capital")
+            << u"Ask Dr. Lee or Ms. Kato, e.g. Tom. Go."_qs
+            << QStringList{u"Ask Dr. Lee or Ms. Kato, e.g. Tom."_qs, u"Go."_qs};
+        QTest::newRow("etc. ends a sentence before a capital only")
+            << u"Bring pens, paper, etc. and a bag. We sell food, drinks, etc. Come in!"_qs
+            << QStringList{u"Bring pens, paper, etc. and a bag."_qs,
+                           u"We sell food, drinks, etc."_qs, u"Come in!"_qs};
+        QTest::newRow("a word that only ends like an abbreviation")
+            << u"He came last. Then he sat down."_qs
+            << QStringList{u"He came last."_qs, u"Then he sat down."_qs};
+        QTest::newRow("Japanese lines join without a space")
+            << u"今日は天気が\nいいです。散歩\nしましょう。"_qs
+            << QStringList{u"今日は天気がいいです。"_qs, u"散歩しましょう。"_qs};
     }
     void splitTranscript() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(SplitTranscript(text), expected);
+    }
+
+    // Lists made by hand: every non-empty line as it is.
+    void splitTranscriptByLines() {
+        QCOMPARE(SplitTranscript(u"Hi. I am Ken.\n  Your guide is Mr.\n\r\nno mark here\r\n"_qs,
+                                 TranscriptBreaks::Lines),
+                 (QStringList{u"Hi. I am Ken."_qs, u"Your guide is Mr."_qs, u"no mark here"_qs}));
     }
 
     // Four sounds of 1 s after pauses of 900, 600 and 1200 ms.

@@ -1,7 +1,9 @@
 // Sentences found by their pauses in the open medium: the pass over its sound
-// behind the frame, the dialog with a transcript laid onto the sentences, and
-// the named ranges with their sentence answers that OK makes.
+// behind the frame, the dialog with a transcript laid onto the sentences and
+// its table of the ranges, where it stands beside the position bar, and the
+// named ranges with their sentence answers that OK makes.
 
+#include "analysis/dialog_placement.h"
 #include "analysis/pause_split_dlg.h"
 #include "analysis/sound_pass.h"
 #include "app/main_frame.h"
@@ -12,15 +14,20 @@
 #include "playback/playback.h"
 #include "ranges/play_range.h"
 #include "sentences/sentence_answers.h"
+#include "sentences/sentence_timing.h"
 #include "test_world.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -61,6 +68,32 @@ QByteArray WavOf(const QList<Segment>& segments) {
 const QList<Segment> kLesson{{0.5, false}, {1.0, true},  {0.8, false}, {0.7, true}, {0.8, false},
                              {0.6, true},  {0.3, false}, {0.6, true},  {0.5, false}};
 
+QList<QStringList> RowsOf(const QTableWidget* table) {
+    QList<QStringList> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells.append(table->item(row, column)->text());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// The rows the table should show for `sentences`, named by `names`.
+QList<QStringList> RowsFor(const QList<SubtitleCue>& sentences, const QStringList& names) {
+    QList<QStringList> rows;
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        rows.append(CueRow(names.value(i), sentences[i]));
+    return rows;
+}
+
+QStringList TextsOf(const QList<SubtitleCue>& sentences) {
+    QStringList texts;
+    for (const SubtitleCue& sentence : sentences)
+        texts.append(sentence.text);
+    return texts;
+}
+
 } // namespace
 
 class TestPauseSplit : public QObject {
@@ -95,6 +128,7 @@ class TestPauseSplit : public QObject {
     void cleanup() {
         delete m_frame;
         SetPauseSplitHandler({});
+        WriteSetting(Setting::kTranscriptLines, 0);
         m_world->SetWhileAsked({});
         m_world->SetAnswer(MessageAnswer::Ok);
         m_world->TakeMessages();
@@ -255,6 +289,138 @@ class TestPauseSplit : public QObject {
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("summary"))->text(),
                  QStringLiteral("この媒体の音を読めません"));
         QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("ok"))->isEnabled());
+    }
+    // A transcript copied from a PDF, three sentences wrapped over four lines:
+    // three ranges, one per sentence; with "1行に1文", one per line (matched
+    // to four), a choice kept for the next time.
+    void aWrappedTranscriptGivesOneRangePerSentence_data() {
+        QTest::addColumn<bool>("byLines");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("by sentences") << false
+                                      << QStringList{u"001 Good morning, class."_s,
+                                                     u"002 Please open your books to page 12."_s,
+                                                     u"003 Now listen to Mr. Brown."_s};
+        QTest::newRow("by lines") << true
+                                  << QStringList{u"001 Good morning, class. Please open"_s,
+                                                 u"002 your books to page 12. Now listen"_s,
+                                                 u"003 to Mr."_s, u"004 Brown."_s};
+    }
+    void aWrappedTranscriptGivesOneRangePerSentence() {
+        QFETCH(bool, byLines);
+        QFETCH(QStringList, names);
+        OpenLesson();
+        bool keptUnchecked = false;
+        SetPauseSplitHandler([&](const PauseSplitRequest& request) {
+            CPauseSplitDlg dialog(request);
+            auto* lines = dialog.findChild<QCheckBox*>(QStringLiteral("transcriptLines"));
+            keptUnchecked = !lines->isChecked();
+            lines->setChecked(byLines);
+            dialog.findChild<QPlainTextEdit*>(QStringLiteral("transcript"))
+                ->setPlainText(u"Good morning, class. Please open\nyour books to page 12. Now "
+                               "listen\nto Mr.\nBrown.\n"_s);
+            dialog.findChild<QCheckBox*>(QStringLiteral("matchTranscript"))->setChecked(byLines);
+            dialog.accept();
+            return std::optional(dialog.Sentences());
+        });
+        QVERIFY(m_frame->OnCommand(Command::kSplitByPauses));
+        QVERIFY(keptUnchecked);
+        QStringList made;
+        for (const rangelist& range : Ranges().Rows()) {
+            if (range.name != RangeList::NoneName()) made.append(range.name);
+        }
+        QCOMPARE(made, names);
+        CPauseSplitDlg again({m_frame, m_track, 0, &Pass(), {}});
+        QCOMPARE(again.findChild<QCheckBox*>(QStringLiteral("transcriptLines"))->isChecked(),
+                 byLines);
+    }
+
+    // The table shows the ranges that OK makes, named as the range list will
+    // name them, and follows the pass over the sound, the options and the
+    // transcript.
+    void theTableShowsTheRangesToBeMade() {
+        m_track = m_world->Path(QStringLiteral("table/track.wav"));
+        WriteBytes(m_track, WavOf(kLesson));
+        QVERIFY(m_frame->OpenMedia(m_track));
+        CPauseSplitDlg dialog(
+            {m_frame, m_track, m_frame->PlaybackPart().Player().Duration(), &Pass(), {}});
+        auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("sentences"));
+        const QStringList numbers{u"001"_s, u"002"_s, u"003"_s, u"004"_s};
+        QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), 3, 10000);
+        QCOMPARE(RowsOf(table), RowsFor(dialog.Sentences(), numbers));
+
+        const QString firstStart = RowsOf(table)[0][1];
+        dialog.findChild<QSpinBox*>(QStringLiteral("padBefore"))->setValue(0);
+        QVERIFY(RowsOf(table)[0][1] != firstStart);
+        QCOMPARE(RowsOf(table), RowsFor(dialog.Sentences(), numbers));
+
+        auto* transcript = dialog.findChild<QPlainTextEdit*>(QStringLiteral("transcript"));
+        transcript->setPlainText(u"Good morning. Open your books.\nListen!"_s);
+        QCOMPARE(RowsOf(table),
+                 RowsFor(dialog.Sentences(),
+                         {u"001 Good morning."_s, u"002 Open your books."_s, u"003 Listen!"_s}));
+        QCOMPARE(RowsOf(table)[2][3], u"Listen!"_s);
+
+        transcript->setPlainText(u"One. Two. Three. Four."_s);
+        dialog.findChild<QCheckBox*>(QStringLiteral("matchTranscript"))->setChecked(true);
+        QCOMPARE(TextsOf(dialog.Sentences()),
+                 (QStringList{u"One."_s, u"Two."_s, u"Three."_s, u"Four."_s}));
+        QCOMPARE(RowsOf(table), RowsFor(dialog.Sentences(), {u"001 One."_s, u"002 Two."_s,
+                                                             u"003 Three."_s, u"004 Four."_s}));
+    }
+
+    // Ctrl+D opens the dialog clear of the position bar whose marks it draws.
+    void theDialogLeavesTheBarInSight() {
+        OpenLesson();
+        QRect bar;
+        QRect placed;
+        SetPauseSplitHandler([&](const PauseSplitRequest& request) {
+            bar = request.barOnScreen;
+            CPauseSplitDlg dialog(request);
+            placed = dialog.geometry();
+            return std::optional<QList<SubtitleCue>>();
+        });
+        m_frame->OnCommand(Command::kSplitByPauses);
+        QVERIFY(!bar.isEmpty());
+        QVERIFY2(!placed.intersects(bar), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(placed.x())
+                                                         .arg(placed.y())
+                                                         .arg(placed.width())
+                                                         .arg(placed.height())));
+    }
+
+    // Screens of 1920x1080 and 1366x768 (and one right of another), a dialog
+    // of 640x640 that can shrink to 640x400.
+    void placementClearOfTheBar_data() {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("bar");
+        QTest::addColumn<QRect>("expected");
+        const QRect large(0, 0, 1920, 1080);
+        const QRect small(0, 0, 1366, 768);
+        QTest::newRow("below, centred on the bar")
+            << large << QRect(100, 150, 1000, 115) << QRect(279, 273, 640, 640);
+        QTest::newRow("below, kept on the screen")
+            << large << QRect(0, 150, 300, 115) << QRect(0, 273, 640, 640);
+        QTest::newRow("above a bar low on the screen")
+            << large << QRect(100, 700, 1000, 115) << QRect(279, 52, 640, 640);
+        QTest::newRow("to the right on a small screen")
+            << small << QRect(0, 300, 600, 115) << QRect(608, 128, 640, 640);
+        QTest::newRow("to the left on a small screen")
+            << small << QRect(760, 300, 600, 115) << QRect(112, 128, 640, 640);
+        QTest::newRow("a bar as wide as the screen: cut to the room below")
+            << QRect(0, 0, 1024, 768) << QRect(0, 100, 1024, 115) << QRect(191, 223, 640, 545);
+        QTest::newRow("cut to the room above")
+            << QRect(0, 0, 1024, 768) << QRect(0, 500, 1024, 115) << QRect(191, 0, 640, 492);
+        QTest::newRow("no room: over the bar, on the screen")
+            << QRect(0, 0, 800, 600) << QRect(0, 250, 800, 115) << QRect(79, 0, 640, 600);
+        QTest::newRow("a second screen")
+            << QRect(1920, 0, 1280, 1024) << QRect(2000, 100, 1000, 115)
+            << QRect(2179, 223, 640, 640);
+    }
+    void placementClearOfTheBar() {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, bar);
+        QFETCH(QRect, expected);
+        QCOMPARE(PlaceClearOf(bar, QSize(640, 640), QSize(640, 400), screen), expected);
     }
 };
 

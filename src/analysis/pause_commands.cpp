@@ -3,7 +3,20 @@
 #include "analysis/pause_split_dlg.h"
 #include "analysis/sound_pass.h"
 #include "base/command_ids.h"
+#include "view/child_view.h"
 #include "widgets/command_table.h"
+
+namespace {
+
+// The position bar of the main view under `owner`, on the screen; empty when there is none.
+QRect BarOnScreen(const QWidget* owner) {
+    const CChildView* view = owner ? owner->findChild<CChildView*>() : nullptr;
+    if (!view || !view->isVisible()) return {};
+    const QRect bar = view->Bar().BarRect().intersected(view->rect());
+    return bar.isEmpty() ? QRect() : QRect(view->mapToGlobal(bar.topLeft()), bar.size());
+}
+
+} // namespace
 
 void RegisterPauseCommands(CommandTable& commands, SoundPass& pass, SentenceSelection& sentences,
                            RangeList& ranges, SentenceFrame frame,
@@ -11,7 +24,8 @@ void RegisterPauseCommands(CommandTable& commands, SoundPass& pass, SentenceSele
     const auto split = [&pass, &sentences, &ranges, frame, preview] {
         const AskedMedium asked{frame.opening(), frame.mediaPath()};
         const std::optional<QList<SubtitleCue>> cues =
-            AskPauseSplit({frame.owner, asked.mediaPath, frame.duration(), &pass, preview});
+            AskPauseSplit({frame.owner, asked.mediaPath, frame.duration(), &pass, preview,
+                           BarOnScreen(frame.owner)});
         if (!cues) return;
         PutSentenceRanges(sentences, ranges, frame, asked, *cues,
                           QStringLiteral("無音で文に区切る"));

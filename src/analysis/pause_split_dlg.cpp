@@ -1,22 +1,29 @@
 #include "analysis/pause_split_dlg.h"
 
+#include "analysis/dialog_placement.h"
 #include "analysis/sound_pass.h"
 #include "dialogs/dialog_seams.h"
 #include "dialogs/file_chooser.h"
 #include "files/sidecar_paths.h"
+#include "platform/settings_store.h"
 #include "platform/utf16_text_file.h"
+#include "sentences/sentence_import.h"
 #include "sentences/subtitle_reader.h"
 #include "widgets/form_rows.h"
+#include "widgets/text_table.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,7 +61,12 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
           NewSpinBox(this, QStringLiteral("padBefore"), 0, 1000, 150, QStringLiteral(" ms"))),
       m_padAfter(NewSpinBox(this, QStringLiteral("padAfter"), 0, 1000, 250, QStringLiteral(" ms"))),
       m_transcript(new QPlainTextEdit(this)),
+      m_transcriptLines(new QCheckBox(QStringLiteral("1行に1文"), this)),
       m_matchTranscript(new QCheckBox(QStringLiteral("台本の文の数に合わせる"), this)),
+      m_table(new TextTable(QStringLiteral("sentences"),
+                            {QStringLiteral("名前"), QStringLiteral("開始"), QStringLiteral("終了"),
+                             QStringLiteral("文")},
+                            this)),
       m_summary(new QLabel(this)), m_ok(nullptr) {
     setWindowTitle(QStringLiteral("無音で文に区切る"));
     setObjectName(QStringLiteral("PauseSplit"));
@@ -67,8 +79,10 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
     m_padAfter->setSingleStep(50);
     m_transcript->setObjectName(QStringLiteral("transcript"));
     m_transcript->setPlaceholderText(
-        QStringLiteral("台本 (1 行に 1 文、または . ! ? 。 ！ ？ で区切る)"));
+        QStringLiteral("台本 (. ! ? 。 ！ ？ で文に区切る。折り返した行はつなぐ)"));
     m_transcript->setTabChangesFocus(true);
+    m_transcriptLines->setObjectName(QStringLiteral("transcriptLines"));
+    m_transcriptLines->setChecked(IsOne(Setting::kTranscriptLines));
     m_matchTranscript->setObjectName(QStringLiteral("matchTranscript"));
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setWordWrap(true);
@@ -90,6 +104,7 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
     auto* transcriptRow = new QHBoxLayout;
     transcriptRow->addWidget(new QLabel(QStringLiteral("台本"), this));
     transcriptRow->addStretch();
+    transcriptRow->addWidget(m_transcriptLines);
     transcriptRow->addWidget(fromFile);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -105,9 +120,10 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
     layout->addLayout(transcriptRow);
     layout->addWidget(m_transcript, 1);
     layout->addWidget(m_matchTranscript);
+    layout->addWidget(m_table, 2);
     layout->addWidget(m_summary);
     layout->addWidget(buttons);
-    resize(520, 520);
+    resize(640, 640);
 
     connect(m_automatic, &QCheckBox::toggled, this, [this](bool automatic) {
         m_threshold->setEnabled(!automatic);
@@ -117,12 +133,14 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
                           m_padBefore, m_padAfter})
         connect(box, &QSpinBox::valueChanged, this, &CPauseSplitDlg::Find);
     connect(m_transcript, &QPlainTextEdit::textChanged, this, &CPauseSplitDlg::Find);
+    connect(m_transcriptLines, &QCheckBox::toggled, this, &CPauseSplitDlg::Find);
     connect(m_matchTranscript, &QCheckBox::toggled, this, &CPauseSplitDlg::Find);
     if (m_request.pass) {
         connect(m_request.pass, &SoundPass::Progressed, this, &CPauseSplitDlg::Find);
         connect(m_request.pass, &SoundPass::Finished, this, &CPauseSplitDlg::Find);
     }
     Find();
+    StandClearOfBar();
     // Return takes the sentences as they are shown.
     m_ok->setFocus();
 }
@@ -150,13 +168,20 @@ void CPauseSplitDlg::Find() {
         const QSignalBlocker quiet(m_threshold);
         m_threshold->setValue(qRound(found.thresholdDb));
     }
-    const QStringList texts = SplitTranscript(m_transcript->toPlainText());
+    const QStringList texts = SplitTranscript(
+        m_transcript->toPlainText(),
+        m_transcriptLines->isChecked() ? TranscriptBreaks::Lines : TranscriptBreaks::Sentences);
     const qsizetype difference = texts.size() - found.sentences.size();
     m_matchTranscript->setEnabled(!texts.isEmpty() &&
                                   (difference != 0 || m_matchTranscript->isChecked()));
     if (!texts.isEmpty() && m_matchTranscript->isChecked())
         found = MatchSentenceCount(found, texts.size(), envelope, options);
     m_sentences = texts.isEmpty() ? found.sentences : PairTranscript(found.sentences, texts);
+    QList<QStringList> rows;
+    for (const SubtitleCue& sentence : m_sentences)
+        rows.append(
+            CueRow(SentenceRangeName(static_cast<int>(rows.size()) + 1, sentence.text), sentence));
+    m_table->SetRows(rows);
 
     QString summary = QStringLiteral("%1 文").arg(found.sentences.size());
     if (!texts.isEmpty()) {
@@ -189,6 +214,26 @@ void CPauseSplitDlg::Find() {
     m_summary->setText(summary);
     m_ok->setEnabled(!m_sentences.isEmpty());
     if (m_request.preview) m_request.preview(m_sentences);
+}
+
+void CPauseSplitDlg::StandClearOfBar() {
+    if (m_request.barOnScreen.isEmpty()) return;
+    const QScreen* screen = QGuiApplication::screenAt(m_request.barOnScreen.center());
+    if (!screen) screen = this->screen();
+    // The window's frame is not known before it is shown: a title bar is allowed for.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize frame = size() + QSize(0, titleBar);
+    const QRect placed =
+        PlaceClearOf(m_request.barOnScreen, frame, minimumSizeHint() + QSize(0, titleBar),
+                     screen->availableGeometry());
+    resize(placed.size() - QSize(0, titleBar));
+    move(placed.topLeft());
+}
+
+void CPauseSplitDlg::accept() {
+    if (m_sentences.isEmpty()) return;
+    WriteSetting(Setting::kTranscriptLines, m_transcriptLines->isChecked() ? 1 : 0);
+    QDialog::accept();
 }
 
 bool CPauseSplitDlg::ReadTranscript(const QString& path) {

@@ -4,12 +4,15 @@
 // and the paddings, found again at once when a value changes or the pass
 // over the sound goes on; a transcript pasted or read from a file gives each
 // sentence its text, and its sentences can be made as many by joining the
-// shortest pauses or cutting the longest sentences. OK (Return) takes them.
+// shortest pauses or cutting the longest sentences. A table shows the ranges
+// that OK (Return) makes, and the dialog stands clear of the position bar
+// whose marks it draws.
 
 #include "analysis/transcript_pairing.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -20,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
 class SoundPass;
+class TextTable;
 
 struct PauseSplitRequest {
     QWidget* owner = nullptr;
@@ -29,6 +33,8 @@ struct PauseSplitRequest {
     QPointer<SoundPass> pass;
     // Shows the sentences the dialog would make (on the position bar); an empty list at the end.
     std::function<void(const QList<SubtitleCue>&)> preview;
+    // The position bar on the screen, which the dialog leaves in sight; empty when there is none.
+    QRect barOnScreen;
 };
 
 class CPauseSplitDlg : public QDialog {
@@ -41,11 +47,14 @@ class CPauseSplitDlg : public QDialog {
     const QList<SubtitleCue>& Sentences() const { return m_sentences; }
     // Reads a transcript file into the text box (the subtitle files' encodings).
     bool ReadTranscript(const QString& path);
+    // Keeps the transcript's reading (by sentences or by lines) for the next time, then closes.
+    void accept() override;
 
   private:
     PauseFinderOptions Options() const;
     void Find();
     void ChooseTranscript();
+    void StandClearOfBar();
 
     PauseSplitRequest m_request;
     QList<SubtitleCue> m_sentences;
@@ -58,7 +67,9 @@ class CPauseSplitDlg : public QDialog {
     QSpinBox* m_padBefore;
     QSpinBox* m_padAfter;
     QPlainTextEdit* m_transcript;
+    QCheckBox* m_transcriptLines;
     QCheckBox* m_matchTranscript;
+    TextTable* m_table;
     QLabel* m_summary;
     QPushButton* m_ok;
 };

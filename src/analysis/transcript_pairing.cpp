@@ -6,44 +6,6 @@
 
 namespace {
 
-bool IsFullWidthEnd(QChar c) {
-    return QStringView(u"。！？").contains(c);
-}
-
-bool IsSentenceEnd(QChar c) {
-    return IsFullWidthEnd(c) || QStringView(u".!?").contains(c);
-}
-
-bool IsClosing(QChar c) {
-    return QStringView(u"\"'”’»」』)）]］").contains(c);
-}
-
-void AppendTrimmed(QStringList& sentences, QStringView text) {
-    const QStringView trimmed = text.trimmed();
-    if (!trimmed.isEmpty()) sentences.append(trimmed.toString());
-}
-
-void AppendSentencesOfLine(QStringList& sentences, QStringView line) {
-    qsizetype start = 0;
-    qsizetype at = 0;
-    while (at < line.size()) {
-        if (!IsSentenceEnd(line[at])) {
-            ++at;
-            continue;
-        }
-        bool fullWidth = false;
-        for (; at < line.size() && IsSentenceEnd(line[at]); ++at)
-            fullWidth = fullWidth || IsFullWidthEnd(line[at]);
-        while (at < line.size() && IsClosing(line[at]))
-            ++at;
-        if (fullWidth || at == line.size() || line[at].isSpace()) {
-            AppendTrimmed(sentences, line.sliced(start, at - start));
-            start = at;
-        }
-    }
-    AppendTrimmed(sentences, line.sliced(start));
-}
-
 void JoinAtShortestPause(QList<SubtitleCue>& sounds) {
     qsizetype shortest = 0;
     for (qsizetype i = 1; i + 1 < sounds.size(); ++i) {
@@ -75,13 +37,6 @@ bool CutLongestSound(QList<SubtitleCue>& sounds, const Envelope& envelope, doubl
 }
 
 } // namespace
-
-QStringList SplitTranscript(const QString& text) {
-    QStringList sentences;
-    for (const QStringView line : QStringView(text).split(u'\n'))
-        AppendSentencesOfLine(sentences, line);
-    return sentences;
-}
 
 FoundSentences MatchSentenceCount(const FoundSentences& found, qsizetype count,
                                   const Envelope& envelope, const PauseFinderOptions& options) {

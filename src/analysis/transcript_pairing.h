@@ -5,22 +5,14 @@
 //
 // The dialog's way through it:
 //
-//   SplitTranscript(text) -> texts
+//   SplitTranscript(text, breaks) -> texts
 //   FindSentences(...)    -> found
 //   texts.size() != found.sentences.size() -> tell by how much; on request
 //       found = MatchSentenceCount(found, texts.size(), ...)
 //   PairTranscript(found.sentences, texts) -> the sentences with their answers
 
 #include "analysis/pause_finder.h"
-
-#include <QStringList>
-
-// The sentences of a transcript in order, each trimmed: every non-empty line,
-// itself cut after each sentence end (. ! ? 。 ！ ？, a run of them such as
-// "?!" or "..."), which keeps its mark and the closing quotes or brackets
-// right after it. A "." "!" or "?" ends a sentence only before a space or the
-// line's end, so "3.5" and "www.example.com" stay whole.
-QStringList SplitTranscript(const QString& text);
+#include "analysis/transcript_split.h"
 
 // `found` with `count` sentences, as far as the sound allows: while there
 // are more, the two sounds with the shortest pause between them become one;

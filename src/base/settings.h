@@ -58,6 +58,8 @@ inline constexpr NumberSetting kNonLetterNoMiss{u"nonletterok", 0};
 inline constexpr NumberSetting kSubtitlePadBefore{u"subpadbefore", 100};
 inline constexpr NumberSetting kSubtitlePadAfter{u"subpadafter", 300};
 inline constexpr NumberSetting kSubtitleJoin{u"subjoin", 0};
+// Sentences by pauses: a transcript read one sentence per line.
+inline constexpr NumberSetting kTranscriptLines{u"transcriptlines", 0};
 // Drill mode: each range played "drillrep" times (0: until the learner moves
 // on), repeat k at the k-th speed of "drillspeeds" (percent), a pause between
 // repeats of "drillpause" ms or "drillpauserate" percent of the range's length,

@@ -97,3 +97,16 @@ TimedSentences TimeSentences(QList<SubtitleCue> cues, const SentenceTimingOption
     Pad(timed.sentences, options, mediumLength);
     return timed;
 }
+
+QString CueTimeText(MediaTime time) {
+    const qint64 ms = std::max<MediaTime>(time, 0) / (kMediaTimePerSecond / 1000);
+    const qint64 seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60;
+    const QString inHour =
+        QString::asprintf("%02lld:%02lld.%03lld", minutes % 60, seconds % 60, ms % 1000);
+    if (hours > 0) return QString::number(hours) + u':' + inHour;
+    return QString::asprintf("%lld:%02lld.%03lld", minutes, seconds % 60, ms % 1000);
+}
+
+QStringList CueRow(const QString& first, const SubtitleCue& sentence) {
+    return {first, CueTimeText(sentence.start), CueTimeText(sentence.end), sentence.text};
+}

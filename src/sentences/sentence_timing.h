@@ -5,6 +5,8 @@
 
 #include "sentences/subtitle_cue.h"
 
+#include <QStringList>
+
 inline constexpr MediaTime kMillisecond = kMediaTimePerSecond / 1000;
 
 struct SentenceTimingOptions {
@@ -36,3 +38,9 @@ struct TimedSentences {
 //   to the neighbour, to 0 and, when `mediumLength` is above 0, to it.
 TimedSentences TimeSentences(QList<SubtitleCue> cues, const SentenceTimingOptions& options,
                              MediaTime mediumLength);
+
+// A time as the dialogs show it: "m:ss.mmm", with hours when there are any.
+QString CueTimeText(MediaTime time);
+
+// A sentence as a row of the dialogs' tables: `first`, its start, its end and its text.
+QStringList CueRow(const QString& first, const SubtitleCue& sentence);

@@ -5,18 +5,17 @@
 #include "files/sidecar_paths.h"
 #include "platform/settings_store.h"
 #include "widgets/form_rows.h"
+#include "widgets/text_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,15 +47,6 @@ DialogSeam<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)>& Sea
 
 } // namespace
 
-QString CueTimeText(MediaTime time) {
-    const qint64 ms = std::max<MediaTime>(time, 0) / (kMediaTimePerSecond / 1000);
-    const qint64 seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60;
-    const QString inHour =
-        QString::asprintf("%02lld:%02lld.%03lld", minutes % 60, seconds % 60, ms % 1000);
-    if (hours > 0) return QString::number(hours) + u':' + inHour;
-    return QString::asprintf("%lld:%02lld.%03lld", minutes, seconds % 60, ms % 1000);
-}
-
 CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
     : QDialog(request.owner), m_request(request), m_path(new QLineEdit(this)),
       m_encoding(new QComboBox(this)),
@@ -64,7 +54,11 @@ CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
       m_padAfter(NewPaddingBox(Setting::kSubtitlePadAfter, QStringLiteral("padAfter"), this)),
       m_joinFragments(
           new QCheckBox(QStringLiteral("文の途中で終わる字幕を次の字幕とつなげる"), this)),
-      m_table(new QTableWidget(0, 4, this)), m_summary(new QLabel(this)), m_ok(nullptr) {
+      m_table(new TextTable(QStringLiteral("sentences"),
+                            {QStringLiteral("番号"), QStringLiteral("開始"), QStringLiteral("終了"),
+                             QStringLiteral("文")},
+                            this)),
+      m_summary(new QLabel(this)), m_ok(nullptr) {
     setWindowTitle(QStringLiteral("字幕・台本から範囲を作る"));
     setObjectName(QStringLiteral("SubtitleImport"));
     m_path->setObjectName(QStringLiteral("path"));
@@ -77,15 +71,6 @@ CSubtitleImportDlg::CSubtitleImportDlg(const SubtitleImportRequest& request)
     m_joinFragments->setChecked(IsOne(Setting::kSubtitleJoin));
     m_summary->setObjectName(QStringLiteral("summary"));
     m_summary->setWordWrap(true);
-
-    m_table->setObjectName(QStringLiteral("sentences"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("番号"), QStringLiteral("開始"),
-                                        QStringLiteral("終了"), QStringLiteral("文")});
-    m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setWordWrap(false);
 
     auto* browse = new QPushButton(QStringLiteral("参照..."), this);
     browse->setAutoDefault(false);
@@ -149,17 +134,10 @@ void CSubtitleImportDlg::Retime() {
     };
     m_timed = TimeSentences(m_reading.cues, options, m_request.mediumLength);
 
-    m_table->setUpdatesEnabled(false);
-    m_table->setRowCount(static_cast<int>(m_timed.sentences.size()));
-    for (int row = 0; row < m_timed.sentences.size(); ++row) {
-        const SubtitleCue& sentence = m_timed.sentences[row];
-        const QString cells[] = {QString::number(row + 1), CueTimeText(sentence.start),
-                                 CueTimeText(sentence.end), sentence.text};
-        for (int column = 0; column < 4; ++column)
-            m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
-    }
-    m_table->resizeColumnsToContents();
-    m_table->setUpdatesEnabled(true);
+    QList<QStringList> rows;
+    for (const SubtitleCue& sentence : m_timed.sentences)
+        rows.append(CueRow(QString::number(rows.size() + 1), sentence));
+    m_table->SetRows(rows);
 
     QString summary;
     if (m_reading.error) {

@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTableWidget;
+class TextTable;
 
 struct SubtitleImportRequest {
     QWidget* owner = nullptr;
@@ -27,9 +27,6 @@ struct SubtitleImportRequest {
     // The file read first; the dialog can choose another.
     QString subtitlePath;
 };
-
-// A time as the dialog shows it: "m:ss.mmm", with hours when there are any.
-QString CueTimeText(MediaTime time);
 
 class CSubtitleImportDlg : public QDialog {
     Q_OBJECT
@@ -54,7 +51,7 @@ class CSubtitleImportDlg : public QDialog {
     QSpinBox* m_padBefore;
     QSpinBox* m_padAfter;
     QCheckBox* m_joinFragments;
-    QTableWidget* m_table;
+    TextTable* m_table;
     QLabel* m_summary;
     QPushButton* m_ok;
 };
