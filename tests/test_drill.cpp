@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "drill/drill_plan.h"
 #include "drill/drill_runner.h"
+#include "drill/resume_points.h"
 #include "files/sidecar_paths.h"
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
@@ -281,6 +282,57 @@ class TestDrill : public QObject {
         QCOMPARE(frame.findChild<CPlayRange*>()->Ranges().CurrentRange(), RangeList::NoneName());
         QVERIFY(frame.Dictation().Typed().isEmpty());
         QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    // Waiting at a range end, the drill takes no typed character: a space goes
+    // into the dictation, and only F9 or Insert starts the next repeat.
+    void theWaitListensOnlyToKeysDictationNeverTypes() {
+        const QString folder = m_world->Path(QStringLiteral("wait"));
+        MakeTwoRangeDrill(folder, 3, QStringLiteral("100"), 500);
+        WriteSetting(Setting::kDrillWait, 1);
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.OpenPath(folder, false);
+        const auto* runner = frame.findChild<DrillRunner*>();
+        QTRY_VERIFY_WITH_TIMEOUT(runner->IsWaitingForKey(), 5000);
+        QWidget* view = frame.MainView();
+        QTest::keyClicks(view, QStringLiteral("today we"));
+        QCOMPARE(frame.Dictation().Typed(), QStringLiteral("today we"));
+        QVERIFY(runner->IsWaitingForKey());
+        QCOMPARE(runner->Plan().Repeat(), 1);
+        QTest::keyClick(view, Qt::Key_Insert);
+        QVERIFY(!runner->IsWaitingForKey());
+        QCOMPARE(runner->Plan().Repeat(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(runner->IsWaitingForKey(), 5000);
+        QVERIFY(frame.OnCommand(Command::kPlayStop));
+        QVERIFY(!runner->IsWaitingForKey());
+        QCOMPARE(runner->Plan().Repeat(), 3);
+        QCOMPARE(frame.Dictation().Typed(), QStringLiteral("today we"));
+        WriteSetting(Setting::kDrillWait, 0);
+    }
+
+    // A track that played to its end is no place to come back to: the next
+    // time it starts from the beginning.
+    void aTrackPlayedToItsEndComesBackAtItsStart() {
+        QVERIFY(QDir().mkpath(DataFolderPath()));
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::OneWay));
+        const QString track =
+            MakeToneWav(m_world->Path(QStringLiteral("ended")), QStringLiteral("track.wav"), 1.0);
+        {
+            CMainFrame frame;
+            frame.show();
+            QVERIFY(frame.OpenMedia(track));
+            MediaPlayer& player = frame.PlaybackPart().Player();
+            if (player.IsStopped()) QVERIFY(frame.OnCommand(Command::kPlayStop));
+            QVERIFY(!player.IsStopped());
+            QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 5000);
+        }
+        const std::optional<ResumePoint> point =
+            ResumePoints(DataFolderPath() + QStringLiteral("/resume.json")).PointFor(track);
+        QVERIFY(point);
+        QCOMPARE(point->position, 0);
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Repeat));
     }
 };
 
