@@ -27,8 +27,7 @@ void RangeController::SetPlayMode(PlayMode mode) {
     if (m_drill) m_drill->RangeSelected();
     ArmRepeat();
     if (!fromRangeStart) return;
-    m_player.Graph().SetPositions(m_rangeStart, Positioning::Absolute, m_rangeEnd,
-                                  Positioning::Absolute);
+    SeekTo(m_rangeStart);
     if (wasPlaying) m_player.Run();
 }
 
@@ -242,10 +241,7 @@ void RangeController::OpenFrom(const std::optional<QString>& path) {
 void RangeController::OnMediaSettled() {
     // A step through the list plays the track whole: from the start of the
     // range that the opening leaves, not from where the track was left inside it.
-    if (!m_listStep || !m_player.IsOpen() || m_lastSeek == m_rangeStart) return;
-    m_lastSeek = m_rangeStart;
-    m_player.Graph().SetPositions(m_rangeStart, Positioning::Absolute, m_rangeEnd,
-                                  Positioning::Absolute);
+    if (m_listStep && m_player.IsOpen() && m_lastSeek != m_rangeStart) SeekTo(m_rangeStart);
 }
 
 bool RangeController::CanChangeFile() {
@@ -287,10 +283,14 @@ bool RangeController::CanSkip() const {
     return m_player.IsOpen() && m_player.Duration() >= kShortestSkippable;
 }
 
-void RangeController::PlayFrom(MediaTime position) {
+void RangeController::SeekTo(MediaTime position) {
     m_lastSeek = position;
     m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd,
                                   Positioning::Absolute);
+}
+
+void RangeController::PlayFrom(MediaTime position) {
+    SeekTo(position);
     m_player.Run();
 }
 

@@ -117,6 +117,8 @@ class RangeController {
     void SetStartAt(MediaTime position);
     void SetEndAt(MediaTime position, bool jumpToStart);
     bool CanSkip() const;
+    // To `position`, playing up to the range end.
+    void SeekTo(MediaTime position);
     void PlayFrom(MediaTime position);
     bool IsRepeatArmed();
     bool DrillOn() const { return m_mode == PlayMode::Drill && m_drill; }
