@@ -10,7 +10,10 @@
 // The track has two named ranges of one second; range repeat plays the first. The
 // drill's runs are sorted by how long each stretch is heard (see SortDrill).
 // Range repeat is measured again while the pass over a 10-minute file's sound
-// runs behind it. Prints medians and extremes of each.
+// runs behind it. Last, list order through three one-second tracks, three
+// rounds: the silence from one track's end to the next track's sound (opening
+// the next file), and each track heard minus its second (goal: 0, each whole).
+// Prints medians and extremes of each.
 //   bench_drill
 
 #include "analysis/sound_pass.h"
@@ -190,5 +193,19 @@ int main(int argc, char* argv[]) {
     Report("drill, 1000 ms pause: each pause between repeats", paused.betweenRepeats);
     Report("drill, 1000 ms pause: the pause before the next range", paused.beforeNextRange);
     Report("drill, 1000 ms pause: pass heard minus range at speed", paused.wholeness);
+
+    QString firstTrack;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        const QString made =
+            MakeToneWav(world.Path(QStringLiteral("list")), QString::fromLatin1(name), 1.0);
+        if (firstTrack.isEmpty()) firstTrack = made;
+    }
+    Heard list = Play(firstTrack, PlayMode::ListOrder, 9);
+    // The last stretch may be cut by the end of the run.
+    if (!list.passesMs.empty()) list.passesMs.pop_back();
+    for (double& pass : list.passesMs)
+        pass -= 1000.0;
+    Report("list order: silence from a track's end to the next", list.gapsMs);
+    Report("list order: track heard minus its length", list.passesMs);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "media_fixtures.h"
 #include "platform/settings_store.h"
 #include "playback/playback.h"
+#include "playback/tool_sliders.h"
 #include "ranges/play_range.h"
 #include "test_world.h"
 #include "view/child_view.h"
@@ -46,6 +47,21 @@ void MakeTwoRangeDrill(const QString& folder, int repeats, const QString& speeds
                RangeFile({{2 * kSecond / 10, 6 * kSecond / 10}, {kSecond, 14 * kSecond / 10}}));
 }
 
+// A one-second track heard whole. The tap counts samples, so a busy machine
+// does not lengthen or shorten what it hears within one opening; the margin
+// is for the 1 ms windows that tell sound from silence and a track's first
+// buffer. A track opened where it was left (0.4 s or more in) lacks far more.
+bool IsWholeTrack(const AudioTap::Stretch& stretch) {
+    return std::abs(stretch.endMs - stretch.startMs - 1000.0) < 40.0;
+}
+
+QString Describe(const std::vector<AudioTap::Stretch>& heard, size_t index) {
+    QStringList lengths;
+    for (const AudioTap::Stretch& stretch : heard)
+        lengths.append(QString::number(stretch.endMs - stretch.startMs, 'f', 0));
+    return QStringLiteral("stretch %1 of %2 ms").arg(index).arg(lengths.join(u' '));
+}
+
 } // namespace
 
 using Steps = QList<DrillPlan::Step>;
@@ -56,6 +72,14 @@ class TestDrill : public QObject {
   private:
     std::unique_ptr<TestWorld> m_world;
 
+    // A folder of three one-second tones, a.wav, b.wav and c.wav.
+    QString MakeThreeTracks(const QString& name) {
+        const QString folder = m_world->Path(name);
+        for (const char* track : {"a.wav", "b.wav", "c.wav"})
+            MakeToneWav(folder, QString::fromLatin1(track), 1.0);
+        return folder;
+    }
+
   private slots:
     void initTestCase() {
         m_world = std::make_unique<TestWorld>();
@@ -65,7 +89,8 @@ class TestDrill : public QObject {
     void cleanup() {
         for (const NumberSetting* setting :
              {&Setting::kDrillRepeats, &Setting::kDrillPause, &Setting::kDrillPauseRate,
-              &Setting::kDrillHoldTyping, &Setting::kDrillWait, &Setting::kRepType}) {
+              &Setting::kDrillHoldTyping, &Setting::kDrillWait, &Setting::kRepType,
+              &Setting::kSpeedChange}) {
             WriteSetting(*setting, setting->defaultValue);
         }
         WriteSetting(Setting::kDrillSpeeds, Setting::kDrillSpeeds.defaultValue());
@@ -209,6 +234,62 @@ class TestDrill : public QObject {
         }
     }
 
+    // F10 on a range stopped or playing half-way: the drill's first pass is
+    // still the whole range from its start, at the drill's speed, though speed
+    // change ("spdchg") is off, and the toolbar's readout says that speed.
+    void aDrillBegunHalfWayPlaysItsFirstPassWhole_data() {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("stopped, 60 %") << 60 << true;
+        QTest::newRow("stopped, 100 %") << 100 << true;
+        QTest::newRow("playing, 60 %") << 60 << false;
+        QTest::newRow("playing, 200 %") << 200 << false;
+    }
+    void aDrillBegunHalfWayPlaysItsFirstPassWhole() {
+        QFETCH(int, percent);
+        QFETCH(bool, stopFirst);
+        WriteSetting(Setting::kSpeedChange, 0);
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Repeat));
+        WriteSetting(Setting::kDrillRepeats, 2);
+        WriteSetting(Setting::kDrillSpeeds, QString::number(percent));
+        WriteSetting(Setting::kDrillPause, 1000);
+        const QString track = MakeToneWav(m_world->Path(QStringLiteral("half-way")),
+                                          QStringLiteral("track.wav"), 3.0);
+        AudioTap tap;
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.OpenMedia(track));
+        MediaPlayer& player = frame.PlaybackPart().Player();
+        constexpr MediaTime start = kSecond / 2, end = 2 * kSecond;
+        frame.PlaybackPart().Controller().SetRange(start, end);
+        const auto position = [&player] {
+            MediaTime current = 0, stop = 0;
+            player.Graph().GetPositions(current, stop);
+            return current;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(position() > kSecond, 3000);
+        if (stopFirst) QVERIFY(frame.OnCommand(Command::kPlayStop));
+        const size_t before = tap.HeardStretches().size();
+        QVERIFY(frame.OnCommand(Command::kModeDrill));
+        if (stopFirst) QVERIFY(frame.OnCommand(Command::kPlayStop));
+        QVERIFY(!player.IsStopped());
+        QCOMPARE(player.RateInForce(), percent / 100.0);
+        QCOMPARE(frame.findChild<CToolSliders*>()->Sliders().SpeedReadout(),
+                 QStringLiteral("×%1").arg(percent / 100.0, 0, 'f', 2));
+        // The pass ends in the drill's pause.
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 5000);
+        const std::vector<AudioTap::Stretch> heard = tap.HeardStretches();
+        QVERIFY2(heard.size() > before, qPrintable(QString::number(heard.size())));
+        // The tap counts samples, so a busy machine does not lengthen what it
+        // hears; the tempo filter's window may trim a few tens of ms at either
+        // edge. A pass begun where the range was stopped would lack 500 ms of
+        // the range or more, 250 ms heard even at 200 %.
+        const double expected = 1500.0 * 100 / percent;
+        const double length = heard[before].endMs - heard[before].startMs;
+        QVERIFY2(std::abs(length - expected) < 100,
+                 qPrintable(QStringLiteral("%1 ms, expected %2").arg(length).arg(expected)));
+    }
+
     void navigationAndF12StartOverOrReplay() {
         WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::Drill));
         WriteSetting(Setting::kDrillRepeats, 3);
@@ -239,6 +320,50 @@ class TestDrill : public QObject {
         // Another play mode: the slider's speed again.
         frame.OnCommand(Command::kModeRepeat);
         QCOMPARE(player.RateInForce(), MediaPlayer::RateOf(player.SpeedPosition()));
+    }
+
+    // Three one-second tracks in list order, two rounds: each track is heard
+    // whole every time, though the first round left each where it ended.
+    void listOrderPlaysEachTrackWholeEveryRound() {
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::ListOrder));
+        const QString folder = MakeThreeTracks(QStringLiteral("rounds"));
+        AudioTap tap;
+        CMainFrame frame;
+        frame.show();
+        frame.OpenPath(folder, false);
+        // The seventh stretch begins the third round: the sixth is over.
+        QTRY_VERIFY_WITH_TIMEOUT(tap.HeardStretches().size() >= 7, 20000);
+        const std::vector<AudioTap::Stretch> heard = tap.HeardStretches();
+        for (size_t i = 0; i < 6; ++i)
+            QVERIFY2(IsWholeTrack(heard[i]), qPrintable(Describe(heard, i)));
+    }
+
+    // Ctrl+N and Ctrl+P, and list order after them, play a track from its
+    // start also when it was left half-way.
+    void steppingToATrackLeftHalfWayPlaysItWhole() {
+        WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::ListOrder));
+        const QString folder = MakeThreeTracks(QStringLiteral("half-way tracks"));
+        AudioTap tap;
+        CMainFrame frame;
+        frame.show();
+        frame.OpenPath(folder, false);
+        MediaPlayer& player = frame.PlaybackPart().Player();
+        const auto halfWay = [&player] {
+            MediaTime current = 0, stop = 0;
+            return player.IsOpen() && player.Graph().GetPositions(current, stop) &&
+                   current > 4 * kSecond / 10;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(halfWay(), 3000);
+        QVERIFY(frame.OnCommand(Command::kNextFile));
+        QTRY_VERIFY_WITH_TIMEOUT(halfWay(), 3000);
+        const size_t before = tap.HeardStretches().size();
+        // Back to the first track, left at 0.4 s, then on to the second, left
+        // there too.
+        QVERIFY(frame.OnCommand(Command::kPreviousFile));
+        QTRY_VERIFY_WITH_TIMEOUT(tap.HeardStretches().size() >= before + 3, 10000);
+        const std::vector<AudioTap::Stretch> heard = tap.HeardStretches();
+        for (size_t i = before; i < before + 2; ++i)
+            QVERIFY2(IsWholeTrack(heard[i]), qPrintable(Describe(heard, i)));
     }
 
     // Where a medium was left comes back after a restart, typed text and all,

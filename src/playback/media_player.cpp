@@ -40,13 +40,21 @@ bool MediaPlayer::OpenMedia(const QString& path) {
     m_duration = m_graph->GetDuration().value_or(0);
     m_graph->SetPositions(0, Positioning::Absolute, m_duration, Positioning::Absolute);
 
+    // What the opening does to the position (the range and place where the
+    // medium was left) is settled before a sample plays: each start there
+    // would put a moment of sound at the sink.
+    m_opening = true;
     m_host.MediaOpened();
+    m_opening = false;
     // A box about a malformed model answer or range file waits for the
     // learner while the graph's events are handled: the medium may have
     // failed and been closed by the time it returns.
     if (!IsStillOpen(opening)) return false;
     SetFileVolumeAttenuation(m_fileVolumeAttenuation);
-    if (Run()) m_graph->SetRate(RateInForce());
+    // The speed in force before the sound starts: a rate change seeks where
+    // the medium stands, which is its first sample only until it plays.
+    m_graph->SetRate(RateInForce());
+    Run();
     m_host.StartTick();
     return true;
 }
@@ -110,6 +118,10 @@ QImage MediaPlayer::CurrentVideoFrame() const {
 }
 
 bool MediaPlayer::Run() {
+    if (m_opening) {
+        m_stopped = false;
+        return true;
+    }
     m_stopped = !m_graph->Run();
     m_host.PlayerStateChanged();
     return !m_stopped;

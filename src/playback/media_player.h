@@ -104,4 +104,6 @@ class MediaPlayer {
     int m_fileVolumeAttenuation = 0;
     int m_speedPosition = kNormalSpeedPosition;
     std::optional<double> m_drillRate;
+    // Inside MediaOpened: Run only marks the medium to be played when the opening ends.
+    bool m_opening = false;
 };

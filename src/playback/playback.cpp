@@ -12,8 +12,10 @@ void Playback::StartTick() {
 }
 
 void Playback::MediaOpened() {
+    const OpeningCount::Stamp opening = m_player.Opening();
     m_controller.OnMediaOpened();
     m_host.MediaOpened();
+    if (m_player.IsStillOpen(opening)) m_controller.OnMediaSettled();
 }
 
 void Playback::PlayerStateChanged() {

@@ -18,11 +18,22 @@ void RangeController::LoadSettings() {
 
 void RangeController::SetPlayMode(PlayMode mode) {
     m_mode = mode;
+    // Every pass of a drill is the whole range, the first one too: what was
+    // stopped or playing half-way begins again at the range start, sought
+    // after the drill has set its speed (a rate change seeks where it is).
+    const bool fromRangeStart = DrillOn() && m_player.IsOpen();
+    const bool wasPlaying = fromRangeStart && !m_player.IsStopped();
+    if (wasPlaying) m_player.Stop();
     if (m_drill) m_drill->RangeSelected();
     ArmRepeat();
+    if (!fromRangeStart) return;
+    SeekTo(m_rangeStart);
+    if (wasPlaying) m_player.Run();
 }
 
 void RangeController::OnMediaOpened() {
+    // The player opens a medium at its start.
+    m_lastSeek = 0;
     m_rangeStart = 0;
     m_rangeEnd = m_player.Duration();
     RangeChanged();
@@ -109,6 +120,7 @@ void RangeController::HandleRangeEnd() {
 }
 
 void RangeController::Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop) {
+    if (current) m_lastSeek = *current;
     m_player.Stop();
     m_player.Graph().SetPositions(
         current.value_or(0), current ? Positioning::Absolute : Positioning::None, stop.value_or(0),
@@ -220,7 +232,16 @@ void RangeController::BackToRangeStart() {
 }
 
 void RangeController::OpenFrom(const std::optional<QString>& path) {
-    if (path) m_player.OpenMedia(*path);
+    if (!path) return;
+    m_listStep = true;
+    m_player.OpenMedia(*path);
+    m_listStep = false;
+}
+
+void RangeController::OnMediaSettled() {
+    // A step through the list plays the track whole: from the start of the
+    // range that the opening leaves, not from where the track was left inside it.
+    if (m_listStep && m_player.IsOpen() && m_lastSeek != m_rangeStart) SeekTo(m_rangeStart);
 }
 
 bool RangeController::CanChangeFile() {
@@ -262,9 +283,14 @@ bool RangeController::CanSkip() const {
     return m_player.IsOpen() && m_player.Duration() >= kShortestSkippable;
 }
 
-void RangeController::PlayFrom(MediaTime position) {
+void RangeController::SeekTo(MediaTime position) {
+    m_lastSeek = position;
     m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd,
                                   Positioning::Absolute);
+}
+
+void RangeController::PlayFrom(MediaTime position) {
+    SeekTo(position);
     m_player.Run();
 }
 

@@ -82,6 +82,8 @@ class RangeController {
 
     // The whole new medium becomes the range.
     void OnMediaOpened();
+    // The windows have brought the new medium back as it was left; it has not played yet.
+    void OnMediaSettled();
 
     void Tick();
     // EC_COMPLETE and EC_REPEATED of the graph.
@@ -115,6 +117,8 @@ class RangeController {
     void SetStartAt(MediaTime position);
     void SetEndAt(MediaTime position, bool jumpToStart);
     bool CanSkip() const;
+    // To `position`, playing up to the range end.
+    void SeekTo(MediaTime position);
     void PlayFrom(MediaTime position);
     bool IsRepeatArmed();
     bool DrillOn() const { return m_mode == PlayMode::Drill && m_drill; }
@@ -130,5 +134,9 @@ class RangeController {
     MediaTime m_rangeStart = 0;
     MediaTime m_rangeEnd = 0;
     bool m_endSeenOnLastTick = false;
+    // Where the controller last sent the position (the player opens at 0).
+    MediaTime m_lastSeek = 0;
+    // The next or previous file, or list order, is opening.
+    bool m_listStep = false;
     DrillSteps* m_drill = nullptr;
 };
