@@ -349,14 +349,20 @@ class TestPlayback : public QObject {
         QCOMPARE(MediaPlayer::VolumeOf(50), -5000L);
         AppMessageEvent speed(WM_APP_SPEED, 45, 0);
         m_playback->HandleMessage(speed);
+        AudioTap tap;
+        const auto closeBeforeTheTap = qScopeGuard([this] { Player().CloseMedia(false); });
         QVERIFY(Player().OpenMedia(m_long)); // a file opened at 2.0 plays at 2.0 from its start
-        // The rate as media time over wall time, both taken once playback is under way.
+        // The rate as media time over the time its sound took to play, both
+        // taken once playback is under way: the samples that reached the sink
+        // meanwhile, not the wall clock, which runs on while a busy machine
+        // keeps the graph waiting. They come a buffer (tens of ms) at a time.
         QTRY_VERIFY(Position() > kSecond / 10);
-        QElapsedTimer wall;
-        wall.start();
         const MediaTime first = Position();
-        QTRY_VERIFY(wall.elapsed() >= 500 && Position() > first);
-        const double rate = double(Position() - first) / (wall.elapsed() * (kSecond / 1000));
+        const size_t renderedFirst = tap.RenderedSamples();
+        QTRY_VERIFY(tap.RenderedSamples() >= renderedFirst + AudioTap::kRate / 2);
+        const double played =
+            double(tap.RenderedSamples() - renderedFirst) / AudioTap::kRate * kSecond;
+        const double rate = double(Position() - first) / played;
         QVERIFY2(rate > 1.6 && rate < 2.4, qPrintable(QString::number(rate)));
     }
 
