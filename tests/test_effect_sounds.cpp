@@ -248,24 +248,26 @@ class TestEffectSounds : public QObject {
 
     // Built, and again once unused for the rest delay, the players hold
     // nothing at the sound server; a key wakes its player and is heard from
-    // the first sample, in full, before they rest again.
+    // the first sample, in full, before they rest again. The delay runs from
+    // the key, and the sound lasts 0.46 s: the other second is for a busy
+    // machine to start the player that woke.
     void restsWhenUnusedAndWakesOnTheNextKey() {
         QTemporaryDir dir;
         AudioTap tap;
         EffectSounds sounds(dir.path());
-        sounds.SetRestDelay(std::chrono::milliseconds(700));
+        sounds.SetRestDelay(std::chrono::milliseconds(1500));
         sounds.SelectEffectSet(1);
         QVERIFY(sounds.Resting());
         const int resource = EffectSounds::ResourceNumber(1, EffectSounds::kMissSound);
         const size_t length = ResourceSamples(resource).size(); // 0.46 s
         for (int round = 0; round < 2; ++round) {
-            QVERIFY(QTest::qWaitFor([&] { return sounds.Resting(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return sounds.Resting(); }, 5000));
             const size_t before = tap.RenderedSamples();
             sounds.PlayEffect(EffectSounds::kMissSound);
             QVERIFY(!sounds.Resting());
             VerifyStartOf(HeardStart(tap, before), resource);
             if (QTest::currentTestFailed()) return;
-            QVERIFY(QTest::qWaitFor([&] { return sounds.Resting(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return sounds.Resting(); }, 5000));
             QCOMPARE_GE(tap.RenderedSamples(), before + length);
         }
     }

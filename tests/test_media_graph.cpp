@@ -108,10 +108,23 @@ double AudibleMs(const std::vector<float>& samples) {
     return audible * 1000.0 / AudioTap::kRate;
 }
 
-// The last `ms` of the record.
-std::vector<float> Tail(const std::vector<float>& samples, int ms) {
-    const auto keep = std::min(samples.size(), static_cast<size_t>(AudioTap::kRate * ms / 1000));
-    return {samples.end() - static_cast<std::ptrdiff_t>(keep), samples.end()};
+// The last 300 ms of the record, once `rendered` samples in all have reached
+// the sink and the record holds that much; empty when that does not come. A
+// pass that ends at the sinks starts a new record with its flush: taken at
+// the moment that the sink has heard enough, the record could have only just
+// begun, and how far into a pass that moment falls is up to the machine.
+std::vector<float> TailOnceHeard(const AudioTap& tap, size_t rendered) {
+    constexpr size_t kTail = AudioTap::kRate * 3 / 10;
+    std::vector<float> samples;
+    const bool heard = QTest::qWaitFor(
+        [&] {
+            if (tap.RenderedSamples() < rendered) return false;
+            samples = tap.Samples();
+            return samples.size() >= kTail;
+        },
+        5000);
+    if (!heard) return {};
+    return {samples.end() - static_cast<std::ptrdiff_t>(kTail), samples.end()};
 }
 
 // The longest stretch of the record without 5 ms of near-silence: the tone
@@ -492,12 +505,17 @@ void TestMediaGraph::rateChangesSpeedButNotPitch() {
     QVERIFY(graph.SetRate(rate));
     QVERIFY(graph.Run());
     QTRY_VERIFY(Current(graph) > 100 * kMs);
+    // The speed as media time over the time that the sound took to play: the
+    // samples that reached the sink meanwhile, not the wall clock, which runs
+    // on while a busy machine keeps the graph waiting. The sink gets its
+    // sound a buffer at a time (tens of ms), small beside the half second.
     const MediaTime from = Current(graph);
-    QElapsedTimer wall;
-    wall.start();
-    QTRY_VERIFY(Current(graph) >= from + 500 * kMs);
+    const size_t renderedFrom = tap.RenderedSamples();
+    QTRY_VERIFY(tap.RenderedSamples() >= renderedFrom + AudioTap::kRate / 2);
     const double advanced = static_cast<double>(Current(graph) - from) / kSecond;
-    const double speed = advanced / (wall.nsecsElapsed() / 1e9);
+    const double played =
+        static_cast<double>(tap.RenderedSamples() - renderedFrom) / AudioTap::kRate;
+    const double speed = advanced / played;
     QVERIFY2(std::abs(speed / rate - 1.0) < 0.25, qPrintable(QString::number(speed)));
 
     const std::vector<float> samples = tap.Samples();
@@ -555,16 +573,24 @@ void TestMediaGraph::seamlessRepeatLoopsWithoutGap() {
 
     // Watch the position while it loops: inside the range, and only moving
     // back from near the end to near the start.
+    // A look that comes late (a busy machine) lets the position run on by as
+    // much times the rate, on either side of the wrap, beyond the 150 ms that
+    // a look every 5 ms allows; a jump back to anywhere else in the range
+    // still shows.
     MediaTime previous = start;
     int wraps = 0;
     QElapsedTimer watch;
     watch.start();
+    qint64 lookedAt = 0;
     while (wraps < 3 && watch.elapsed() < 10000) {
         QTest::qWait(5);
         const MediaTime now = Current(graph);
+        const qint64 looked = watch.elapsed();
+        const auto slack = 150 * kMs + static_cast<MediaTime>((looked - lookedAt) * rate * kMs);
+        lookedAt = looked;
         QVERIFY2(now >= start && now <= end, qPrintable(QString::number(now)));
         if (now < previous) {
-            QVERIFY2(previous > end - 150 * kMs && now < start + 150 * kMs,
+            QVERIFY2(previous > end - slack && now < start + slack,
                      qPrintable(QStringLiteral("%1 -> %2").arg(previous).arg(now)));
             ++wraps;
         }
@@ -613,8 +639,14 @@ double ToneMs(const std::vector<float>& samples, int hz) {
 
 // Slowed down, the tempo filter keeps the last tens of milliseconds of its
 // input back until more comes; at the end of playback they must still be heard.
+// The range ends in 30 ms of a marker tone, all of it inside what the filter
+// holds back (a window of some 50 ms), and heard for 60 ms at half speed.
+// Where the flush of the seek lands in the filter's stride moves that by some
+// 15 ms either way; without the play-out at the end the filter drops most of
+// the marker, and less than 25 ms of it is heard.
 void TestMediaGraph::slowedRangeEndIsHeardInFull() {
-    const QString file = MakeMarkedWav(m_dir.filePath(QStringLiteral("marked.wav")), 2.0, 1.4, 1.5);
+    const QString file =
+        MakeMarkedWav(m_dir.filePath(QStringLiteral("marked.wav")), 2.0, 1.47, 1.5);
     QVERIFY(!file.isEmpty());
     AudioTap tap;
     MediaGraph graph(AudioOutput::Null);
@@ -625,9 +657,8 @@ void TestMediaGraph::slowedRangeEndIsHeardInFull() {
         graph.SetPositions(1000 * kMs, Positioning::Absolute, 1500 * kMs, Positioning::Absolute));
     QVERIFY(graph.Run());
     QTRY_COMPARE(events.Count(EC_COMPLETE), 1);
-    // The last 100 ms of the range, played at half speed.
     const double marker = ToneMs(tap.Samples(), 1000);
-    QVERIFY2(marker >= 190.0, qPrintable(QString::number(marker)));
+    QVERIFY2(marker >= 35.0, qPrintable(QString::number(marker)));
 }
 
 // The lengths in ms of the passes of a repeated range that ends in a marker
@@ -864,9 +895,8 @@ void TestMediaGraph::playsEveryFormat() {
         QVERIFY(graph.Run());
         QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) >= 2, 5000);
         // The sound goes on into the third pass, and so does the picture.
-        const size_t rendered = tap.RenderedSamples();
-        QTRY_VERIFY_WITH_TIMEOUT(tap.RenderedSamples() > rendered + AudioTap::kRate * 6 / 10, 5000);
-        const std::vector<float> heard = Tail(tap.Samples(), 300);
+        const std::vector<float> heard =
+            TailOnceHeard(tap, tap.RenderedSamples() + AudioTap::kRate * 6 / 10);
         QVERIFY2(HeardTone(heard, kClipHz, 150), qPrintable(Heard(heard)));
         VerifyPicture(graph, events.frames, size);
         if (QTest::currentTestFailed()) return;
@@ -912,9 +942,8 @@ void TestMediaGraph::rangeWithoutPictureKeepsPlaying() {
         QVERIFY2(HeardTone(heard, kClipHz, 250), qPrintable(Heard(heard)));
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_REPEATED) >= 2, 5000);
-        const size_t rendered = tap.RenderedSamples();
-        QTRY_VERIFY_WITH_TIMEOUT(tap.RenderedSamples() > rendered + AudioTap::kRate / 2, 5000);
-        const std::vector<float> heard = Tail(tap.Samples(), 300);
+        const std::vector<float> heard =
+            TailOnceHeard(tap, tap.RenderedSamples() + AudioTap::kRate / 2);
         QVERIFY2(HeardTone(heard, kClipHz, 150), qPrintable(Heard(heard)));
         QCOMPARE(events.Count(EC_COMPLETE), 0);
     }
@@ -990,7 +1019,10 @@ void TestMediaGraph::seekLandingFarPastItsTargetFails() {
     QVERIFY(graph.Run());
     QTRY_VERIFY_WITH_TIMEOUT(events.Count(EC_ERRORABORT) + events.Count(EC_COMPLETE) > 0, 6000);
     if (events.Count(EC_ERRORABORT)) {
-        QVERIFY2(playing.elapsed() < 1500, qPrintable(QString::number(playing.elapsed())));
+        // Playing on in silence takes the file's length on the sink's clock;
+        // the rest of it is time for a busy machine to start the graph.
+        QVERIFY2(playing.elapsed() < (duration - kSecond) / kMs,
+                 qPrintable(QString::number(playing.elapsed())));
         QCOMPARE(events.Count(EC_COMPLETE), 0);
     } else {
         // A demuxer that finds the start plays the file through.

@@ -103,6 +103,14 @@ class TestPlayback : public QObject {
         Player().Graph().GetPositions(current, stop);
         return current;
     }
+    // How often the position shown has moved back since the list was cleared.
+    int Loops() const {
+        int count = 0;
+        for (qsizetype i = 1; i < m_windows->positions.size(); ++i) {
+            if (m_windows->positions[i] < m_windows->positions[i - 1]) ++count;
+        }
+        return count;
+    }
     void Send(AppMessage message, double fraction) {
         SendFraction(m_frame.get(), message, fraction);
     }
@@ -175,14 +183,7 @@ class TestPlayback : public QObject {
         const MediaTime start = kSecond / 2, end = kSecond;
         Controller().SetRange(start, end);
         m_windows->positions.clear();
-        const auto loops = [this] {
-            int count = 0;
-            for (qsizetype i = 1; i < m_windows->positions.size(); ++i) {
-                if (m_windows->positions[i] < m_windows->positions[i - 1]) ++count;
-            }
-            return count;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(loops() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Loops() >= 2, 5000);
         QVERIFY(!Player().IsStopped());
         for (const MediaTime position : std::as_const(m_windows->positions))
             QVERIFY(position <= end);
@@ -349,14 +350,20 @@ class TestPlayback : public QObject {
         QCOMPARE(MediaPlayer::VolumeOf(50), -5000L);
         AppMessageEvent speed(WM_APP_SPEED, 45, 0);
         m_playback->HandleMessage(speed);
+        AudioTap tap;
+        const auto closeBeforeTheTap = qScopeGuard([this] { Player().CloseMedia(false); });
         QVERIFY(Player().OpenMedia(m_long)); // a file opened at 2.0 plays at 2.0 from its start
-        // The rate as media time over wall time, both taken once playback is under way.
+        // The rate as media time over the time its sound took to play, both
+        // taken once playback is under way: the samples that reached the sink
+        // meanwhile, not the wall clock, which runs on while a busy machine
+        // keeps the graph waiting. They come a buffer (tens of ms) at a time.
         QTRY_VERIFY(Position() > kSecond / 10);
-        QElapsedTimer wall;
-        wall.start();
         const MediaTime first = Position();
-        QTRY_VERIFY(wall.elapsed() >= 500 && Position() > first);
-        const double rate = double(Position() - first) / (wall.elapsed() * (kSecond / 1000));
+        const size_t renderedFirst = tap.RenderedSamples();
+        QTRY_VERIFY(tap.RenderedSamples() >= renderedFirst + AudioTap::kRate / 2);
+        const double played =
+            double(tap.RenderedSamples() - renderedFirst) / AudioTap::kRate * kSecond;
+        const double rate = double(Position() - first) / played;
         QVERIFY2(rate > 1.6 && rate < 2.4, qPrintable(QString::number(rate)));
     }
 
@@ -378,10 +385,11 @@ class TestPlayback : public QObject {
         QVERIFY(removed ? QFile::remove(path) : QFile::resize(path, 2000));
         Controller().SetRange(MediaTime(0), 3 * kSecond); // play on into what is gone
         if (removed) {
+            // The range starts over from 0 at once, so the first position shown
+            // lies wherever the first tick fell: the loop shows as a step back
+            // from one tick to the next, not as a position below the first.
             m_windows->positions.clear();
-            QTRY_VERIFY_WITH_TIMEOUT(m_windows->positions.size() > 2 &&
-                                         m_windows->positions.last() < m_windows->positions.first(),
-                                     8000);
+            QTRY_VERIFY_WITH_TIMEOUT(Loops() >= 1, 8000);
             QVERIFY(m_world->TakeMessages().isEmpty());
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(!Player().IsOpen(), 8000);
