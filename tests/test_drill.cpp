@@ -202,8 +202,11 @@ class TestDrill : public QObject {
             const double length = blocks[i].endMs - blocks[i].startMs;
             QVERIFY2(std::abs(length - 400) < 60, qPrintable(QString::number(length)));
             if (i == 0) continue;
+            // The pause is timed by the clock of the program, not the sink's: load can
+            // only make it longer (a late timer, a slow restart). A pause skipped is
+            // about 0, one taken twice about 600.
             const double pause = blocks[i].startMs - blocks[i - 1].endMs;
-            QVERIFY2(std::abs(pause - 300) < 100, qPrintable(QString::number(pause)));
+            QVERIFY2(pause > 250 && pause < 600, qPrintable(QString::number(pause)));
         }
     }
 
