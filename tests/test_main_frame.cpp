@@ -1,6 +1,7 @@
 #include "answers/dictation_session.h"
 #include "answers/model_answer_editor.h"
 #include "app/focus_cycle.h"
+#include "app/help_document.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "base/command_ids.h"
@@ -614,6 +615,40 @@ class TestMainFrame : public QObject {
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("manual.pdf が存在しません"));
+        QCOMPARE(shown[0].caption, QString());
+    }
+
+    // A document that no program opens is named by its full path; for a PDF
+    // the likely reason is given too.
+    void helpDocumentsThatDoNotOpenAreNamedInFull_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("PDF without a viewer")
+            << "manual.pdf" << false
+            << QStringLiteral(" 起動失敗\nPDF を開くプログラムが見つからない可能性があります");
+        QTest::newRow("text without a program")
+            << "readme.txt" << false << QStringLiteral(" 起動失敗");
+        QTest::newRow("opened") << "manual.pdf" << true << QString();
+    }
+    void helpDocumentsThatDoNotOpenAreNamedInFull() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, opens);
+        QFETCH(QString, told);
+        const QString folder = m_world->Path(QStringLiteral("help"));
+        WriteBytes(folder + u'/' + fileName, "document");
+        QList<QUrl> handed;
+        SetDocumentOpener([&](const QUrl& document) {
+            handed.append(document);
+            return opens;
+        });
+        OpenHelpDocument(m_frame, folder, fileName);
+        SetDocumentOpener({});
+        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(folder + u'/' + fileName)});
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), told.isEmpty() ? 0 : 1);
+        if (told.isEmpty()) return;
+        QCOMPARE(shown[0].text, folder + u'/' + fileName + told);
         QCOMPARE(shown[0].caption, QString());
     }
 

@@ -5,6 +5,7 @@
 #include "answers/dictation_commands.h"
 #include "answers/model_answer_editor.h"
 #include "app/data_folder.h"
+#include "app/help_document.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "app/visual_styles.h"
@@ -15,7 +16,6 @@
 #include "files/file_list.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
-#include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "playback/playback_commands.h"
 #include "playback/tool_sliders.h"
@@ -30,13 +30,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QUrl>
 
 using namespace Command;
 
@@ -148,11 +145,11 @@ void CMainFrame::BuildCommands() {
         {kReadme,
          QStringLiteral("readme.txt"),
          {},
-         [this] { OpenHelpDocument(QStringLiteral("readme.txt")); }},
+         [this] { OpenHelpDocument(this, ProgramFilesFolder(), QStringLiteral("readme.txt")); }},
         {kManual,
          QStringLiteral("manual.pdf"),
          {},
-         [this] { OpenHelpDocument(QStringLiteral("manual.pdf")); }},
+         [this] { OpenHelpDocument(this, ProgramFilesFolder(), QStringLiteral("manual.pdf")); }},
         {kVersion, QStringLiteral("バージョン情報"), {}, [this] { ShowVersionDialog(this); }},
         {kDeleteFile, QString(), key(Qt::Key_Delete),
          [this] {
@@ -306,16 +303,6 @@ void CMainFrame::OpenDialog() {
     } else if (!choice.folder.isEmpty()) {
         WriteSetting(Setting::kOpenFolder, choice.folder);
         OpenPath(choice.folder, std::nullopt);
-    }
-}
-
-void CMainFrame::OpenHelpDocument(const QString& fileName) {
-    const QString path = ProgramFilesFolder() + u'/' + fileName;
-    const auto tell = [this](const QString& text) { ShowMessage({.owner = this, .text = text}); };
-    if (!QFileInfo::exists(path)) {
-        tell(fileName + QStringLiteral(" が存在しません"));
-    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        tell(fileName + QStringLiteral(" 起動失敗"));
     }
 }
 
