@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "base/command_ids.h"
+#include "dialogs/file_chooser.h"
 #include "dialogs/one_str_dlg.h"
 #include "dialogs/set_dialog.h"
 #include "files/media_file_list.h"
@@ -26,6 +27,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -616,6 +618,29 @@ class TestMainFrame : public QObject {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("manual.pdf が存在しません"));
         QCOMPARE(shown[0].caption, QString());
+    }
+
+    // The export says where it wrote the record; a place it cannot write keeps its error box.
+    void exportingTheRecordSaysWhereItWent() {
+        const QString csv = m_world->Path(QStringLiteral("export/record.csv"));
+        QVERIFY(QDir().mkpath(m_world->Path(QStringLiteral("export"))));
+        QString chosen = csv;
+        SetFileChoiceHandler([&chosen](const FileChoiceRequest&) { return chosen; });
+        QVERIFY(m_frame->OnCommand(Command::kExportRecord));
+        QVERIFY(QFileInfo(csv).isFile());
+        QCOMPARE(m_frame->statusBar()->currentMessage(),
+                 QStringLiteral("記録を書き出しました: ") + csv);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+
+        m_frame->statusBar()->clearMessage();
+        chosen = m_world->Path(QStringLiteral("export")); // a folder where the file should be
+        QVERIFY(m_frame->OnCommand(Command::kExportRecord));
+        SetFileChoiceHandler({});
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("記録を書き出す"));
+        QVERIFY(!m_frame->statusBar()->currentMessage().startsWith(
+            QStringLiteral("記録を書き出しました")));
     }
 
     // A document that no program opens is named by its full path; for a PDF

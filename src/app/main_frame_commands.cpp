@@ -32,10 +32,16 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 
 using namespace Command;
+
+namespace {
+// Long enough to read a path, then the status bar says "Ready" again.
+constexpr int kStatusShownMs = 20000;
+} // namespace
 
 void CMainFrame::BuildCommands() {
     const auto open = [this] { return IsOpen(); };
@@ -60,15 +66,18 @@ void CMainFrame::BuildCommands() {
     RegisterPauseCommands(
         *m_commands, *m_soundPass, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf(),
         [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });
-    RegisterRecordCommands(*m_commands, *m_record, *m_sentences,
-                           {.isOpen = open,
-                            .drillFrom =
-                                [this](const QString& name) {
-                                    m_playback->Controller().SetPlayMode(PlayMode::Drill);
-                                    m_rangePane->SelectRange(name);
-                                    FocusWithin(m_view, Qt::OtherFocusReason);
-                                },
-                            .owner = this});
+    RegisterRecordCommands(
+        *m_commands, *m_record, *m_sentences,
+        {.isOpen = open,
+         .drillFrom =
+             [this](const QString& name) {
+                 m_playback->Controller().SetPlayMode(PlayMode::Drill);
+                 m_rangePane->SelectRange(name);
+                 FocusWithin(m_view, Qt::OtherFocusReason);
+             },
+         .showStatus =
+             [this](const QString& text) { statusBar()->showMessage(text, kStatusShownMs); },
+         .owner = this});
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
