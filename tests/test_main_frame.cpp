@@ -15,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "playback/tool_sliders.h"
 #include "playback/video_view.h"
+#include "ranges/play_range.h"
 #include "test_world.h"
 #include "view/child_view.h"
 #include "view/effect_sounds.h"
@@ -340,6 +341,49 @@ class TestMainFrame : public QObject {
         WriteSetting(Setting::kSpeedChange, 0);
         WriteSetting(Setting::kEffect, 0);
         WriteSetting(Setting::kBackColour, 0xFFFFFF);
+    }
+
+    // Alt+Up / Alt+Down move the speed knob one step and the medium's speed
+    // with it, only while speed change is on and a medium is open.
+    void theSpeedKeysStepTheSpeedWithinItsScale() {
+        CommandTable& commands = m_frame->Commands();
+        QCOMPARE(commands.Action(Command::kSpeedUp)->text(), QStringLiteral("速度を上げる"));
+        QCOMPARE(commands.Action(Command::kSpeedDown)->text(), QStringLiteral("速度を下げる"));
+        QCOMPARE(commands.Action(Command::kSpeedUp)->shortcut(),
+                 QKeySequence(Qt::ALT | Qt::Key_Up));
+        QCOMPARE(commands.Action(Command::kSpeedDown)->shortcut(),
+                 QKeySequence(Qt::ALT | Qt::Key_Down));
+        QVERIFY(m_frame->menuBar()->actions()[1]->menu()->actions().contains(
+            commands.Action(Command::kSpeedUp)));
+
+        auto* sliders = m_frame->findChild<CToolSliders*>();
+        const MediaPlayer& player = m_frame->PlaybackPart().Player();
+        const auto speed = [&] {
+            const int position = sliders->Sliders().Position(Slider::Speed);
+            return player.SpeedPosition() == position ? position : -1;
+        };
+        sliders->SetSpeedChangeEnabled(true);
+        QVERIFY(!m_frame->OnCommand(Command::kSpeedUp)); // nothing open
+        QVERIFY(m_frame->OpenMedia(m_clip));
+        QTRY_VERIFY(commands.Action(Command::kSpeedUp)->isEnabled());
+        const QString range = m_frame->findChild<CPlayRange*>()->Ranges().CurrentRange();
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(speed(), SpeedVolumeSliders::kNormalSpeed + 1);
+        QCOMPARE(m_frame->findChild<CPlayRange*>()->Ranges().CurrentRange(), range);
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(speed(), SpeedVolumeSliders::kNormalSpeed - 1);
+        for (int step = 0; step < SpeedVolumeSliders::kSpeedMax + 5; ++step)
+            QVERIFY(m_frame->OnCommand(Command::kSpeedUp));
+        QCOMPARE(speed(), SpeedVolumeSliders::kSpeedMax);
+        for (int step = 0; step < SpeedVolumeSliders::kSpeedMax + 5; ++step)
+            QVERIFY(m_frame->OnCommand(Command::kSpeedDown));
+        QCOMPARE(speed(), 0);
+
+        sliders->SetSpeedChangeEnabled(false);
+        QVERIFY(!m_frame->OnCommand(Command::kSpeedUp));
+        QVERIFY(!commands.Action(Command::kSpeedUp)->isEnabled());
+        QCOMPARE(speed(), 0);
     }
 
     void theViewKeepsItsOwnModelAnswer() {

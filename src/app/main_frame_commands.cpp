@@ -86,6 +86,9 @@ void CMainFrame::BuildCommands() {
         return [this, caption] { TogglePane(Pane(QString::fromLatin1(caption))); };
     };
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
+    const auto canChangeSpeed = [this] {
+        return IsOpen() && m_sliders->Sliders().SpeedChangeEnabled();
+    };
     const CommandSpec specs[] = {
         {kOpen,
          QStringLiteral("開く(&O)"),
@@ -160,6 +163,11 @@ void CMainFrame::BuildCommands() {
          {},
          [this] { OpenHelpDocument(this, ProgramFilesFolder(), QStringLiteral("manual.pdf")); }},
         {kVersion, QStringLiteral("バージョン情報"), {}, [this] { ShowVersionDialog(this); }},
+        // Keys, not characters: what is typed belongs to the dictation.
+        {kSpeedUp, QStringLiteral("速度を上げる"), key(Qt::ALT | Qt::Key_Up),
+         [this] { m_sliders->StepSpeed(1); }, canChangeSpeed},
+        {kSpeedDown, QStringLiteral("速度を下げる"), key(Qt::ALT | Qt::Key_Down),
+         [this] { m_sliders->StepSpeed(-1); }, canChangeSpeed},
         {kDeleteFile, QString(), key(Qt::Key_Delete),
          [this] {
              if (IsOpen()) m_fileListControl->DeleteCurrentFile();
@@ -215,6 +223,8 @@ void CMainFrame::BuildMenus() {
                                           kSetEnd,
                                           kPlayStop,
                                           kBackToRangeStart,
+                                          kSpeedUp,
+                                          kSpeedDown,
                                           0,
                                           kPreviousFile,
                                           kNextFile,
