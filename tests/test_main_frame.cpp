@@ -482,6 +482,18 @@ class TestMainFrame : public QObject {
         QTRY_COMPARE(files->width(), extent);
     }
 
+    // Opened from the Window menu, the Record pane is as wide as it asks to
+    // be, so that its sentences' names are not cut to their numbers.
+    void theRecordPaneOpensWideEnoughForItsNames() {
+        QDockWidget* record = Pane("Record");
+        QVERIFY(!record->isVisible());
+        QVERIFY(m_frame->OnCommand(Command::kToggleRecordPane));
+        QTRY_VERIFY(record->isVisible());
+        QTRY_VERIFY(record->widget()->width() >= record->widget()->sizeHint().width());
+        QVERIFY(m_frame->MainView()->width() >= PositionBar::kSmallestView.width());
+        DeleteWorkspaceState();
+    }
+
     void playModesAreRadioLikeChecks() {
         QTest::keyClick(m_frame, Qt::Key_F1);
         QCOMPARE(m_frame->PlaybackPart().Controller().Mode(), PlayMode::OneWay);

@@ -208,9 +208,13 @@ void CMainFrame::BuildPanes() {
     connect(recordPane, &QDockWidget::visibilityChanged, m_record.get(),
             [this, recordPane](bool visible) {
                 if (!visible) return;
-                // Opened beside the other panes, it takes room enough for its lists and chart.
+                // Opened beside the other panes, it takes room enough for its
+                // lists and chart, and for its sentences' names.
                 if (!recordPane->isFloating() && recordPane->height() < kRecordPaneHeight)
                     resizeDocks({recordPane}, {kRecordPaneHeight}, Qt::Vertical);
+                const int width = recordPane->sizeHint().width();
+                if (!recordPane->isFloating() && recordPane->width() < width)
+                    resizeDocks({recordPane}, {width}, Qt::Horizontal);
                 m_record->RefreshPane();
             });
 }
