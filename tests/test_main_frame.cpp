@@ -482,6 +482,30 @@ class TestMainFrame : public QObject {
         QTRY_COMPARE(files->width(), extent);
     }
 
+    // A larger frame gives the Video pane a fifth of its width and two fifths
+    // of its height, not only the view; made smaller again, the pane goes back
+    // to its width. A layout saved that large comes back as it was.
+    void theVideoPaneTakesItsShareOfALargerFrame() {
+        QDockWidget* video = Pane("Video");
+        QTRY_VERIFY(video->width() > 150);
+        const QSize before = video->size();
+        m_frame->resize(1600, 1000);
+        QTRY_VERIFY(video->width() >= 1600 / 5 - 8);
+        QTRY_VERIFY(video->height() >= 1000 * 2 / 5 - 8);
+        QVERIFY(m_frame->MainView()->width() > video->width());
+        m_frame->resize(900, 600);
+        QTRY_COMPARE(video->width(), before.width());
+
+        m_frame->resize(1600, 1000);
+        QTRY_VERIFY(video->width() >= 1600 / 5 - 8);
+        const QSize saved = video->size();
+        m_frame->close();
+        m_frame = nullptr;
+        ReopenFrame();
+        QTRY_COMPARE(Pane("Video")->size(), saved);
+        DeleteWorkspaceState();
+    }
+
     // Opened from the Window menu, the Record pane is as wide as it asks to
     // be, so that its sentences' names are not cut to their numbers.
     void theRecordPaneOpensWideEnoughForItsNames() {

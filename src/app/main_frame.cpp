@@ -49,6 +49,9 @@ constexpr int kProgramIcon = 128;
 constexpr QSize kFrameSize(900, 600);
 constexpr QSize kPaneSize(200, 200);
 constexpr int kRecordPaneHeight = 360;
+// A fifth of the frame's width and two fifths of its height (docked at the
+// sides; the other way round at the top or bottom).
+constexpr PaneExtents::Share kVideoShare{0.2, 0.4};
 
 } // namespace
 
@@ -202,6 +205,8 @@ void CMainFrame::BuildPanes() {
         makePane(QStringLiteral("Record"), m_record->Pane(), Qt::RightDockWidgetArea,
                  style()->standardIcon(QStyle::SP_FileDialogInfoView));
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
+    // A larger frame gives the picture a part of its room, not only the view.
+    m_paneExtents->SetLeastShare(videoPane, kVideoShare);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
     // Looked at now and then: closed until the learner opens it from the menu.
     recordPane->hide();
