@@ -1,5 +1,7 @@
 #include "dialogs/settings_pictures.h"
 
+#include "widgets/display_face.h"
+
 #include <QPainter>
 
 namespace {
@@ -62,7 +64,7 @@ QImage DrawColourSamplePicture(QColor text, QColor back, QColor face) {
 void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft) {
     picture.fill(draft.backColour);
     QPainter painter(&picture);
-    painter.setFont(QFont(draft.fontName, draft.fontSize, QFont::Bold));
+    painter.setFont(QFont(InstalledDisplayFace(draft.fontName), draft.fontSize, QFont::Bold));
     painter.setPen(draft.textColour);
     // No layout box: only the line breaks wrap the text.
     painter.drawText(QRectF(0, 0, picture.width(), picture.height()),
