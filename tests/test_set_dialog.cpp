@@ -478,6 +478,39 @@ class TestSetDialog : public QObject {
         QCOMPARE(dialog->Draft().fontName, QStringLiteral("C059"));
     }
 
+    // Every size offered fits the preview whole: nothing reaches its right or
+    // bottom edge, and the large sizes still fill most of its width.
+    void thePreviewHoldsTheTextAtEverySize_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("smallest") << kSmallestFontSize;
+        QTest::newRow("default") << 20;
+        QTest::newRow("largest") << kLargestFontSize;
+    }
+    void thePreviewHoldsTheTextAtEverySize() {
+        QFETCH(int, size);
+        if (QFontDatabase::families().isEmpty()) QSKIP("no font installed");
+        SettingsDraft draft;
+        draft.fontSize = size;
+        draft.backColour = kStartBack;
+        draft.textColour = kStartText;
+        ShownDialog dialog({.draft = draft, .fontFamilies = QFontDatabase::families()});
+        const QImage preview = dialog->PreviewPicture();
+        QRect ink;
+        for (int y = 0; y < preview.height(); ++y) {
+            for (int x = 0; x < preview.width(); ++x) {
+                if (preview.pixelColor(x, y) != kStartBack) ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.right() < preview.width() - 1 && ink.bottom() < preview.height() - 1,
+                 qPrintable(QStringLiteral("ink up to %1, %2 in %3 x %4")
+                                .arg(ink.right())
+                                .arg(ink.bottom())
+                                .arg(preview.width())
+                                .arg(preview.height())));
+        if (size == kLargestFontSize) QVERIFY(ink.width() > preview.width() * 3 / 4);
+    }
+
     // A face that is not installed is drawn in IPAGothic when that is
     // installed, otherwise in the general face; the stored name is kept.
     void theDisplayFaceStandsInForAMissingOne_data() {
