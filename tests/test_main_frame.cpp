@@ -1,9 +1,11 @@
 #include "answers/dictation_session.h"
 #include "answers/model_answer_editor.h"
 #include "app/focus_cycle.h"
+#include "app/help_document.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "base/command_ids.h"
+#include "dialogs/file_chooser.h"
 #include "dialogs/one_str_dlg.h"
 #include "dialogs/set_dialog.h"
 #include "files/media_file_list.h"
@@ -13,6 +15,7 @@
 #include "platform/settings_store.h"
 #include "playback/tool_sliders.h"
 #include "playback/video_view.h"
+#include "ranges/play_range.h"
 #include "test_world.h"
 #include "view/child_view.h"
 #include "view/effect_sounds.h"
@@ -25,6 +28,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -339,6 +343,49 @@ class TestMainFrame : public QObject {
         WriteSetting(Setting::kBackColour, 0xFFFFFF);
     }
 
+    // Alt+Up / Alt+Down move the speed knob one step and the medium's speed
+    // with it, only while speed change is on and a medium is open.
+    void theSpeedKeysStepTheSpeedWithinItsScale() {
+        CommandTable& commands = m_frame->Commands();
+        QCOMPARE(commands.Action(Command::kSpeedUp)->text(), QStringLiteral("速度を上げる"));
+        QCOMPARE(commands.Action(Command::kSpeedDown)->text(), QStringLiteral("速度を下げる"));
+        QCOMPARE(commands.Action(Command::kSpeedUp)->shortcut(),
+                 QKeySequence(Qt::ALT | Qt::Key_Up));
+        QCOMPARE(commands.Action(Command::kSpeedDown)->shortcut(),
+                 QKeySequence(Qt::ALT | Qt::Key_Down));
+        QVERIFY(m_frame->menuBar()->actions()[1]->menu()->actions().contains(
+            commands.Action(Command::kSpeedUp)));
+
+        auto* sliders = m_frame->findChild<CToolSliders*>();
+        const MediaPlayer& player = m_frame->PlaybackPart().Player();
+        const auto speed = [&] {
+            const int position = sliders->Sliders().Position(Slider::Speed);
+            return player.SpeedPosition() == position ? position : -1;
+        };
+        sliders->SetSpeedChangeEnabled(true);
+        QVERIFY(!m_frame->OnCommand(Command::kSpeedUp)); // nothing open
+        QVERIFY(m_frame->OpenMedia(m_clip));
+        QTRY_VERIFY(commands.Action(Command::kSpeedUp)->isEnabled());
+        const QString range = m_frame->findChild<CPlayRange*>()->Ranges().CurrentRange();
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Up, Qt::AltModifier);
+        QCOMPARE(speed(), SpeedVolumeSliders::kNormalSpeed + 1);
+        QCOMPARE(m_frame->findChild<CPlayRange*>()->Ranges().CurrentRange(), range);
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(m_frame->MainView(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(speed(), SpeedVolumeSliders::kNormalSpeed - 1);
+        for (int step = 0; step < SpeedVolumeSliders::kSpeedMax + 5; ++step)
+            QVERIFY(m_frame->OnCommand(Command::kSpeedUp));
+        QCOMPARE(speed(), SpeedVolumeSliders::kSpeedMax);
+        for (int step = 0; step < SpeedVolumeSliders::kSpeedMax + 5; ++step)
+            QVERIFY(m_frame->OnCommand(Command::kSpeedDown));
+        QCOMPARE(speed(), 0);
+
+        sliders->SetSpeedChangeEnabled(false);
+        QVERIFY(!m_frame->OnCommand(Command::kSpeedUp));
+        QVERIFY(!commands.Action(Command::kSpeedUp)->isEnabled());
+        QCOMPARE(speed(), 0);
+    }
+
     void theViewKeepsItsOwnModelAnswer() {
         const QString folder = m_world->Path(QStringLiteral("kept"));
         const QString clip = MakeToneWav(folder, QStringLiteral("a.wav"), 1.0);
@@ -433,6 +480,42 @@ class TestMainFrame : public QObject {
         QVERIFY(m_frame->MainView()->height() >= PositionBar::kSmallestView.height());
         m_frame->resize(900, 600);
         QTRY_COMPARE(files->width(), extent);
+    }
+
+    // A larger frame gives the Video pane a fifth of its width and two fifths
+    // of its height, not only the view; made smaller again, the pane goes back
+    // to its width. A layout saved that large comes back as it was.
+    void theVideoPaneTakesItsShareOfALargerFrame() {
+        QDockWidget* video = Pane("Video");
+        QTRY_VERIFY(video->width() > 150);
+        const QSize before = video->size();
+        m_frame->resize(1600, 1000);
+        QTRY_VERIFY(video->width() >= 1600 / 5 - 8);
+        QTRY_VERIFY(video->height() >= 1000 * 2 / 5 - 8);
+        QVERIFY(m_frame->MainView()->width() > video->width());
+        m_frame->resize(900, 600);
+        QTRY_COMPARE(video->width(), before.width());
+
+        m_frame->resize(1600, 1000);
+        QTRY_VERIFY(video->width() >= 1600 / 5 - 8);
+        const QSize saved = video->size();
+        m_frame->close();
+        m_frame = nullptr;
+        ReopenFrame();
+        QTRY_COMPARE(Pane("Video")->size(), saved);
+        DeleteWorkspaceState();
+    }
+
+    // Opened from the Window menu, the Record pane is as wide as it asks to
+    // be, so that its sentences' names are not cut to their numbers.
+    void theRecordPaneOpensWideEnoughForItsNames() {
+        QDockWidget* record = Pane("Record");
+        QVERIFY(!record->isVisible());
+        QVERIFY(m_frame->OnCommand(Command::kToggleRecordPane));
+        QTRY_VERIFY(record->isVisible());
+        QTRY_VERIFY(record->widget()->width() >= record->widget()->sizeHint().width());
+        QVERIFY(m_frame->MainView()->width() >= PositionBar::kSmallestView.width());
+        DeleteWorkspaceState();
     }
 
     void playModesAreRadioLikeChecks() {
@@ -614,6 +697,63 @@ class TestMainFrame : public QObject {
         const auto shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, QStringLiteral("manual.pdf が存在しません"));
+        QCOMPARE(shown[0].caption, QString());
+    }
+
+    // The export says where it wrote the record; a place it cannot write keeps its error box.
+    void exportingTheRecordSaysWhereItWent() {
+        const QString csv = m_world->Path(QStringLiteral("export/record.csv"));
+        QVERIFY(QDir().mkpath(m_world->Path(QStringLiteral("export"))));
+        QString chosen = csv;
+        SetFileChoiceHandler([&chosen](const FileChoiceRequest&) { return chosen; });
+        QVERIFY(m_frame->OnCommand(Command::kExportRecord));
+        QVERIFY(QFileInfo(csv).isFile());
+        QCOMPARE(m_frame->statusBar()->currentMessage(),
+                 QStringLiteral("記録を書き出しました: ") + csv);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+
+        m_frame->statusBar()->clearMessage();
+        chosen = m_world->Path(QStringLiteral("export")); // a folder where the file should be
+        QVERIFY(m_frame->OnCommand(Command::kExportRecord));
+        SetFileChoiceHandler({});
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("記録を書き出す"));
+        QVERIFY(!m_frame->statusBar()->currentMessage().startsWith(
+            QStringLiteral("記録を書き出しました")));
+    }
+
+    // A document that no program opens is named by its full path; for a PDF
+    // the likely reason is given too.
+    void helpDocumentsThatDoNotOpenAreNamedInFull_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("PDF without a viewer")
+            << "manual.pdf" << false
+            << QStringLiteral(" 起動失敗\nPDF を開くプログラムが見つからない可能性があります");
+        QTest::newRow("text without a program")
+            << "readme.txt" << false << QStringLiteral(" 起動失敗");
+        QTest::newRow("opened") << "manual.pdf" << true << QString();
+    }
+    void helpDocumentsThatDoNotOpenAreNamedInFull() {
+        QFETCH(QString, fileName);
+        QFETCH(bool, opens);
+        QFETCH(QString, told);
+        const QString folder = m_world->Path(QStringLiteral("help"));
+        WriteBytes(folder + u'/' + fileName, "document");
+        QList<QUrl> handed;
+        SetDocumentOpener([&](const QUrl& document) {
+            handed.append(document);
+            return opens;
+        });
+        OpenHelpDocument(m_frame, folder, fileName);
+        SetDocumentOpener({});
+        QCOMPARE(handed, QList<QUrl>{QUrl::fromLocalFile(folder + u'/' + fileName)});
+        const auto shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), told.isEmpty() ? 0 : 1);
+        if (told.isEmpty()) return;
+        QCOMPARE(shown[0].text, folder + u'/' + fileName + told);
         QCOMPARE(shown[0].caption, QString());
     }
 

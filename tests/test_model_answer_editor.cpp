@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "platform/settings_store.h"
 #include "test_world.h"
+#include "widgets/display_face.h"
 
 #include <QAction>
 #include <QApplication>
@@ -556,8 +557,10 @@ class TestModelAnswerEditor : public QObject {
         const qsizetype fallback =
             EntryStartingWith(faces, QString(), Setting::kEditorFont.defaultValue());
         QCOMPARE(editor->FontBox()->currentIndex(), fallback);
+        // The default face is not installed either: another stands in for it.
         QCOMPARE(editor->TextBox()->font().family(),
-                 fallback >= 0 ? faces[fallback] : Setting::kEditorFont.defaultValue());
+                 fallback >= 0 ? faces[fallback]
+                               : InstalledDisplayFace(Setting::kEditorFont.defaultValue()));
         QCOMPARE(editor->SizeBox()->currentText(), QStringLiteral("10"));
         QCOMPARE(editor->BoxText(), QStringLiteral("text"));
         editor->close();

@@ -73,20 +73,35 @@ class TestPlayRange : public QObject {
         m_world.reset();
     }
 
-    void stepsWrapThroughNoneAndPlayEachRange() {
+    // Up and Down stop at the ends without playing anything again; "None"
+    // is left to the mouse.
+    void stepsStopAtTheEndsAndPlayEachRange() {
         Load({Line(QStringLiteral("second"), 5 * kSecond, 7 * kSecond),
               Line(QStringLiteral("first"), kSecond, 3 * kSecond)});
         QCOMPARE(Highlighted(), QStringLiteral("None"));
-        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE); // above "None" comes the last row
-        QCOMPARE(Highlighted(), QStringLiteral("second"));
+        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE);
+        QCOMPARE(Highlighted(), QStringLiteral("None"));
+        QVERIFY(m_frame->played.isEmpty());
+        for (const QString& name : {QStringLiteral("first"), QStringLiteral("second")}) {
+            SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
+            QCOMPARE(Highlighted(), name);
+        }
         QCOMPARE(m_frame->played.last().start, std::optional<MediaTime>(5 * kSecond));
         QCOMPARE(m_frame->played.last().end, std::optional<MediaTime>(7 * kSecond));
-        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE); // below the last row comes "None"
-        QCOMPARE(Highlighted(), QStringLiteral("None"));
-        QVERIFY(!m_frame->played.last().start && !m_frame->played.last().end);
-        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
+        SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE); // the last stays
+        QCOMPARE(Highlighted(), QStringLiteral("second"));
+        QCOMPARE(m_frame->played.size(), 2);
+        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE);
+        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE); // the first stays
         QCOMPARE(Highlighted(), QStringLiteral("first"));
         QCOMPARE(m_frame->played.size(), 3);
+
+        // The mouse still reaches "None": a click, then the press that makes it double.
+        const QPoint none = m_pane->List()->visualItemRect(m_pane->List()->item(0, 0)).center();
+        QTest::mouseClick(m_pane->List()->viewport(), Qt::LeftButton, {}, none);
+        QTest::mouseDClick(m_pane->List()->viewport(), Qt::LeftButton, {}, none);
+        QCOMPARE(Highlighted(), QStringLiteral("None"));
+        QVERIFY(!m_frame->played.last().start && !m_frame->played.last().end);
     }
 
     void theHighlightFollowsTheCurrentRangeWhenRowsMove() {

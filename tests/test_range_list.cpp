@@ -277,6 +277,31 @@ class TestRangeList : public QObject {
         QCOMPARE(m_list->FindRow(QStringLiteral("EARLY"), Qt::CaseSensitive), -1);
     }
 
+    // Rows: "None" then the named ranges; Up is -1, Down +1. -1 expected: no step.
+    void stepping_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Down from None to the first") << 0 << 1 << 4 << 1;
+        QTest::newRow("Up from None stays") << 0 << -1 << 4 << -1;
+        QTest::newRow("Down in the middle") << 1 << 1 << 4 << 2;
+        QTest::newRow("Up in the middle") << 2 << -1 << 4 << 1;
+        QTest::newRow("Down at the last stays") << 3 << 1 << 4 << -1;
+        QTest::newRow("Up at the first stays, not on None") << 1 << -1 << 4 << -1;
+        QTest::newRow("a single range: Down stays") << 1 << 1 << 2 << -1;
+        QTest::newRow("a single range: Up stays") << 1 << -1 << 2 << -1;
+        QTest::newRow("only None: Down stays") << 0 << 1 << 1 << -1;
+    }
+    void stepping() {
+        QFETCH(int, row);
+        QFETCH(int, step);
+        QFETCH(int, rowCount);
+        QFETCH(int, expected);
+        const std::optional<qsizetype> target = SteppedRow(row, step, rowCount);
+        QCOMPARE(target.value_or(-1), qsizetype(expected));
+    }
+
     void addingAsksWithTheDefaultName_data() {
         QTest::addColumn<qint64>("start");
         QTest::addColumn<qint64>("end");

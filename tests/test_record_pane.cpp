@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
@@ -258,6 +259,31 @@ class TestRecordPane : public QObject {
         QTest::keyClick(Table(), Qt::Key_X);
         QVERIFY(Table()->findChildren<QLineEdit*>().isEmpty());
         QCOMPARE(RowTexts(Table(), 0).first(), QStringLiteral("weak one"));
+    }
+
+    // At the width the pane asks for, a typical sentence's name shows whole,
+    // also with enough rows for a scroll bar and the widest other columns.
+    void aTypicalNameShowsWholeAtThePanesOwnWidth() {
+        m_pane->resize(m_pane->sizeHint().width(), 600);
+        RecordOverview overview = SomeOverview();
+        overview.sentences.clear();
+        for (int row = 1; row <= 40; ++row) {
+            overview.sentences.append(
+                Standing(row == 4 ? kTypicalSentenceName : QStringLiteral("%1 x").arg(row), 1.0,
+                         1.0, Trend::Better, 120));
+        }
+        m_pane->ShowOverview(overview);
+        QTRY_VERIFY(Table()->verticalScrollBar()->isVisible());
+        // What the cell keeps of its width for the text: less its grid line and margins.
+        const int margins =
+            2 * (Table()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Table()) + 1);
+        const int room = Table()->columnWidth(0) - 1 - margins;
+        QCOMPARE(Table()->item(3, 0)->text(), kTypicalSentenceName);
+        QCOMPARE(Table()->fontMetrics().elidedText(kTypicalSentenceName, Qt::ElideRight, room),
+                 kTypicalSentenceName);
+        for (int column = 1; column < Table()->columnCount(); ++column)
+            QVERIFY(Table()->columnViewportPosition(column) + Table()->columnWidth(column) <=
+                    Table()->viewport()->width());
     }
 
     // Nothing in the record: the words say so, in place of empty lists; the

@@ -331,8 +331,12 @@ class TestSentences : public QObject {
         QCOMPARE(Dictation().Typed(), QStringLiteral("Bye."));
         QVERIFY(Dictation().IsTestMode());
 
-        // Back to "None": no sentence and no model answer, so test mode ends.
+        // Down stays on the last; "None", chosen in the list, has no sentence
+        // and no model answer, so test mode ends.
         NextRange();
+        QCOMPARE(Ranges().CurrentRange(), QStringLiteral("003 Bye."));
+        QVERIFY(Dictation().IsTestMode());
+        RangePane()->SelectRange(RangeList::NoneName());
         QVERIFY(!Dictation().IsTestMode());
 
         // Opened again, the sentences are there.

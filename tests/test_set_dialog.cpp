@@ -5,11 +5,13 @@
 #include "files/media_file_list.h"
 #include "platform/settings_store.h"
 #include "test_world.h"
+#include "widgets/display_face.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -476,6 +478,95 @@ class TestSetDialog : public QObject {
         QCOMPARE(dialog->Draft().fontName, storedFace); // kept until another is chosen
         DoubleClickItem(fonts, 1);
         QCOMPARE(dialog->Draft().fontName, QStringLiteral("C059"));
+    }
+
+    // Every size offered fits the preview whole: nothing reaches its right or
+    // bottom edge, and the large sizes still fill most of its width.
+    void thePreviewHoldsTheTextAtEverySize_data() {
+        QTest::addColumn<int>("size");
+        QTest::newRow("smallest") << kSmallestFontSize;
+        QTest::newRow("default") << 20;
+        QTest::newRow("largest") << kLargestFontSize;
+    }
+    void thePreviewHoldsTheTextAtEverySize() {
+        QFETCH(int, size);
+        if (QFontDatabase::families().isEmpty()) QSKIP("no font installed");
+        SettingsDraft draft;
+        draft.fontSize = size;
+        draft.backColour = kStartBack;
+        draft.textColour = kStartText;
+        ShownDialog dialog({.draft = draft, .fontFamilies = QFontDatabase::families()});
+        const QImage preview = dialog->PreviewPicture();
+        QRect ink;
+        for (int y = 0; y < preview.height(); ++y) {
+            for (int x = 0; x < preview.width(); ++x) {
+                if (preview.pixelColor(x, y) != kStartBack) ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(ink.right() < preview.width() - 1 && ink.bottom() < preview.height() - 1,
+                 qPrintable(QStringLiteral("ink up to %1, %2 in %3 x %4")
+                                .arg(ink.right())
+                                .arg(ink.bottom())
+                                .arg(preview.width())
+                                .arg(preview.height())));
+        if (size == kLargestFontSize) QVERIFY(ink.width() > preview.width() * 3 / 4);
+    }
+
+    // A face that is not installed is drawn in IPAGothic when that is
+    // installed, otherwise in the general face; the stored name is kept.
+    void theDisplayFaceStandsInForAMissingOne_data() {
+        QTest::addColumn<QString>("storedFace");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("drawnIn");
+        QTest::addColumn<QString>("named");
+        const QStringList withIpa{"DejaVu Sans", "IPAGothic", "C059 [urw]"};
+        const QStringList withoutIpa{"DejaVu Sans", "Z003"};
+        QTest::newRow("installed") << "DejaVu Sans" << withIpa << "DejaVu Sans"
+                                   << "DejaVu Sans";
+        QTest::newRow("installed, another case") << "dejavu sans" << withIpa << "dejavu sans"
+                                                 << "dejavu sans";
+        QTest::newRow("a family that one foundry makes") << "C059" << withIpa << "C059"
+                                                         << "C059";
+        QTest::newRow("stored with its foundry") << "C059 [urw]" << withIpa << "C059 [urw]"
+                                                 << "C059 [urw]";
+        QTest::newRow("missing, IPAGothic installed")
+            << "Comic Sans MS" << withIpa << "IPAGothic"
+            << "Comic Sans MS（未インストール: IPAGothic で表示）";
+        QTest::newRow("the editor's missing default")
+            << "ＭＳ ゴシック" << withIpa << "IPAGothic"
+            << "ＭＳ ゴシック（未インストール: IPAGothic で表示）";
+        QTest::newRow("missing, no IPAGothic")
+            << "Comic Sans MS" << withoutIpa << "General Sans"
+            << "Comic Sans MS（未インストール: General Sans で表示）";
+        QTest::newRow("only the start of a family")
+            << "DejaVu" << withoutIpa << "General Sans"
+            << "DejaVu（未インストール: General Sans で表示）";
+        QTest::newRow("nothing installed")
+            << "Comic Sans MS" << QStringList() << "General Sans"
+            << "Comic Sans MS（未インストール: General Sans で表示）";
+    }
+    void theDisplayFaceStandsInForAMissingOne() {
+        QFETCH(QString, storedFace);
+        QFETCH(QStringList, installed);
+        QFETCH(QString, drawnIn);
+        QFETCH(QString, named);
+        const QString face = DisplayFace(storedFace, installed, QStringLiteral("General Sans"));
+        QCOMPARE(face, drawnIn);
+        QCOMPARE(FaceWithSubstitute(storedFace, face), named);
+    }
+
+    // The dialog names the face it shows and, for one not installed, what stands in.
+    void theDialogNamesTheFaceThatStandsIn() {
+        SettingsDraft draft;
+        draft.fontName = QStringLiteral("Comic Sans MS");
+        ShownDialog dialog({.draft = draft, .fontFamilies = {"Alpha", "IPAGothic"}});
+        auto* name = dialog.dialog->findChild<QLabel*>(QStringLiteral("faceName"));
+        QVERIFY(name && name->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Comic Sans MS（未インストール: IPAGothic で表示）"));
+        DoubleClickItem(ListOf(dialog.dialog.get(), QStringLiteral("fonts")), 0);
+        QCOMPARE(name->text(), QStringLiteral("Alpha"));
+        QCOMPARE(dialog->Draft().fontName, QStringLiteral("Alpha"));
     }
 
     // Nothing stored: the options the first run has.

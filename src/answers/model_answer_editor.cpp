@@ -4,6 +4,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "platform/settings_store.h"
+#include "widgets/display_face.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -226,11 +227,11 @@ void CModelAnswerEditor::BuildFontBoxes() {
 }
 
 void CModelAnswerEditor::ApplyTextFont() {
-    // No installed face begins with the stored one or the default: ask for the
-    // default all the same, and let the font system stand in a fixed-pitch one.
+    // No installed face begins with the stored one or the default: the
+    // default ("ＭＳ ゴシック") is drawn in the face that stands in for it.
     const QString face =
         m_fontBox->currentIndex() >= 0 ? m_fontBox->currentText() : DefaultEditorFace();
-    QFont font(face);
+    QFont font(InstalledDisplayFace(face));
     font.setPixelSize(PointsToPixels(m_sizeBox->currentText().toInt(), m_textBox->logicalDpiY()));
     font.setWeight(QFont::Normal);
     font.setFixedPitch(true);

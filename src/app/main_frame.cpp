@@ -50,6 +50,9 @@ constexpr int kProgramIcon = 128;
 constexpr QSize kFrameSize(900, 600);
 constexpr QSize kPaneSize(200, 200);
 constexpr int kRecordPaneHeight = 360;
+// A fifth of the frame's width and two fifths of its height (docked at the
+// sides; the other way round at the top or bottom).
+constexpr PaneExtents::Share kVideoShare{0.2, 0.4};
 
 } // namespace
 
@@ -210,15 +213,21 @@ void CMainFrame::BuildPanes() {
         makePane(QStringLiteral("Record"), m_record->Pane(), Qt::RightDockWidgetArea,
                  style()->standardIcon(QStyle::SP_FileDialogInfoView));
     splitDockWidget(favoritePane, videoPane, Qt::Vertical);
+    // A larger frame gives the picture a part of its room, not only the view.
+    m_paneExtents->SetLeastShare(videoPane, kVideoShare);
     splitDockWidget(fileListPane, rangeListPane, Qt::Vertical);
     // Looked at now and then: closed until the learner opens it from the menu.
     recordPane->hide();
     connect(recordPane, &QDockWidget::visibilityChanged, m_record.get(),
             [this, recordPane](bool visible) {
                 if (!visible) return;
-                // Opened beside the other panes, it takes room enough for its lists and chart.
+                // Opened beside the other panes, it takes room enough for its
+                // lists and chart, and for its sentences' names.
                 if (!recordPane->isFloating() && recordPane->height() < kRecordPaneHeight)
                     resizeDocks({recordPane}, {kRecordPaneHeight}, Qt::Vertical);
+                const int width = recordPane->sizeHint().width();
+                if (!recordPane->isFloating() && recordPane->width() < width)
+                    resizeDocks({recordPane}, {width}, Qt::Horizontal);
                 m_record->RefreshPane();
             });
 }

@@ -90,7 +90,6 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     void BuildMenus();
     void BuildToolbar();
     void OpenDialog();
-    void OpenHelpDocument(const QString& fileName);
     void SetVisualStyle(int style);
     void TogglePane(QWidget* pane);
 

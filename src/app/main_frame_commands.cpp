@@ -5,6 +5,7 @@
 #include "answers/dictation_commands.h"
 #include "answers/model_answer_editor.h"
 #include "app/data_folder.h"
+#include "app/help_document.h"
 #include "app/main_frame.h"
 #include "app/open_dialog.h"
 #include "app/visual_styles.h"
@@ -15,7 +16,6 @@
 #include "files/file_list.h"
 #include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
-#include "platform/message_box.h"
 #include "platform/settings_store.h"
 #include "playback/playback_commands.h"
 #include "playback/tool_sliders.h"
@@ -30,15 +30,18 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
-#include <QUrl>
 
 using namespace Command;
+
+namespace {
+// Long enough to read a path, then the status bar says "Ready" again.
+constexpr int kStatusShownMs = 20000;
+} // namespace
 
 void CMainFrame::BuildCommands() {
     const auto open = [this] { return IsOpen(); };
@@ -63,15 +66,18 @@ void CMainFrame::BuildCommands() {
     RegisterPauseCommands(
         *m_commands, *m_soundPass, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf(),
         [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });
-    RegisterRecordCommands(*m_commands, *m_record, *m_sentences,
-                           {.isOpen = open,
-                            .drillFrom =
-                                [this](const QString& name) {
-                                    m_playback->Controller().SetPlayMode(PlayMode::Drill);
-                                    m_rangePane->SelectRange(name);
-                                    FocusWithin(m_view, Qt::OtherFocusReason);
-                                },
-                            .owner = this});
+    RegisterRecordCommands(
+        *m_commands, *m_record, *m_sentences,
+        {.isOpen = open,
+         .drillFrom =
+             [this](const QString& name) {
+                 m_playback->Controller().SetPlayMode(PlayMode::Drill);
+                 m_rangePane->SelectRange(name);
+                 FocusWithin(m_view, Qt::OtherFocusReason);
+             },
+         .showStatus =
+             [this](const QString& text) { statusBar()->showMessage(text, kStatusShownMs); },
+         .owner = this});
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
@@ -80,6 +86,9 @@ void CMainFrame::BuildCommands() {
         return [this, caption] { TogglePane(Pane(QString::fromLatin1(caption))); };
     };
     const auto key = [](QKeyCombination k) { return QKeySequence(k); };
+    const auto canChangeSpeed = [this] {
+        return IsOpen() && m_sliders->Sliders().SpeedChangeEnabled();
+    };
     const CommandSpec specs[] = {
         {kOpen,
          QStringLiteral("開く(&O)"),
@@ -148,12 +157,17 @@ void CMainFrame::BuildCommands() {
         {kReadme,
          QStringLiteral("readme.txt"),
          {},
-         [this] { OpenHelpDocument(QStringLiteral("readme.txt")); }},
+         [this] { OpenHelpDocument(this, ProgramFilesFolder(), QStringLiteral("readme.txt")); }},
         {kManual,
          QStringLiteral("manual.pdf"),
          {},
-         [this] { OpenHelpDocument(QStringLiteral("manual.pdf")); }},
+         [this] { OpenHelpDocument(this, ProgramFilesFolder(), QStringLiteral("manual.pdf")); }},
         {kVersion, QStringLiteral("バージョン情報"), {}, [this] { ShowVersionDialog(this); }},
+        // Keys, not characters: what is typed belongs to the dictation.
+        {kSpeedUp, QStringLiteral("速度を上げる"), key(Qt::ALT | Qt::Key_Up),
+         [this] { m_sliders->StepSpeed(1); }, canChangeSpeed},
+        {kSpeedDown, QStringLiteral("速度を下げる"), key(Qt::ALT | Qt::Key_Down),
+         [this] { m_sliders->StepSpeed(-1); }, canChangeSpeed},
         {kDeleteFile, QString(), key(Qt::Key_Delete),
          [this] {
              if (IsOpen()) m_fileListControl->DeleteCurrentFile();
@@ -209,6 +223,8 @@ void CMainFrame::BuildMenus() {
                                           kSetEnd,
                                           kPlayStop,
                                           kBackToRangeStart,
+                                          kSpeedUp,
+                                          kSpeedDown,
                                           0,
                                           kPreviousFile,
                                           kNextFile,
@@ -307,16 +323,6 @@ void CMainFrame::OpenDialog() {
     } else if (!choice.folder.isEmpty()) {
         WriteSetting(Setting::kOpenFolder, choice.folder);
         OpenPath(choice.folder, std::nullopt);
-    }
-}
-
-void CMainFrame::OpenHelpDocument(const QString& fileName) {
-    const QString path = ProgramFilesFolder() + u'/' + fileName;
-    const auto tell = [this](const QString& text) { ShowMessage({.owner = this, .text = text}); };
-    if (!QFileInfo::exists(path)) {
-        tell(fileName + QStringLiteral(" が存在しません"));
-    } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
-        tell(fileName + QStringLiteral(" 起動失敗"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "dialogs/settings_pictures.h"
 #include "drill/drill_settings_box.h"
 #include "platform/message_box.h"
+#include "widgets/display_face.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -76,14 +77,6 @@ QListWidget* NewList(const QString& name, QWidget* parent) {
     return list;
 }
 
-// The font database names a family that several foundries make once for each
-// of them, "C059 [UKWN]" and "C059 [urw]": the family without its foundry.
-QString FamilyName(const QString& fontName) {
-    const qsizetype foundry = fontName.lastIndexOf(QStringLiteral(" ["));
-    if (foundry < 0 || !fontName.endsWith(u']')) return fontName;
-    return fontName.left(foundry);
-}
-
 // The families of the font database, each once, in the order it gives them.
 QStringList FamilyNames(const QStringList& fontNames) {
     QStringList families;
@@ -110,7 +103,7 @@ CSetDialog::CSetDialog(const SettingsDialogRequest& request)
       m_fontFamilies(FamilyNames(request.fontFamilies)), m_palette(DefaultPalette()),
       m_fileList(request.fileList), m_effects(new QButtonGroup(this)),
       m_extensions(NewList(QStringLiteral("extensions"), this)),
-      m_fontList(NewList(QStringLiteral("fonts"), this)),
+      m_fontList(NewList(QStringLiteral("fonts"), this)), m_faceName(new QLabel(this)),
       m_sizeList(NewList(QStringLiteral("sizes"), this)),
       m_paletteBox(new SettingsPictureBox(kPaletteBox, this)),
       m_sampleBox(new SettingsPictureBox(kSampleBox, this)),
@@ -195,8 +188,13 @@ CSetDialog::CSetDialog(const SettingsDialogRequest& request)
     colourColumn->addWidget(m_sampleBox);
     colourColumn->addStretch();
 
+    m_faceName->setObjectName(QStringLiteral("faceName"));
+    auto* faceColumn = new QVBoxLayout;
+    faceColumn->addWidget(m_fontList, 1);
+    faceColumn->addWidget(m_faceName);
+
     auto* look = new QHBoxLayout;
-    look->addWidget(m_fontList, 1);
+    look->addLayout(faceColumn, 1);
     look->addWidget(m_sizeList);
     look->addLayout(colourColumn);
 
@@ -313,6 +311,10 @@ void CSetDialog::RedrawColourSample() {
 }
 
 void CSetDialog::RedrawPreview() {
+    m_faceName->setText(FaceWithSubstitute(
+        m_draft.fontName,
+        DisplayFace(m_draft.fontName, m_fontFamilies,
+                    QFontDatabase::systemFont(QFontDatabase::GeneralFont).family())));
     DrawPreviewPicture(m_previewPicture, m_draft);
     m_previewBox->Show(m_previewPicture);
 }

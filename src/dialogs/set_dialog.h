@@ -23,6 +23,7 @@
 class QButtonGroup;
 class DrillSettingsBox;
 class QCheckBox;
+class QLabel;
 class QListWidget;
 class SettingsPictureBox;
 
@@ -73,6 +74,8 @@ class CSetDialog : public QDialog {
     QButtonGroup* m_effects;
     QListWidget* m_extensions;
     QListWidget* m_fontList;
+    // The chosen face, and the face that stands in when it is not installed.
+    QLabel* m_faceName;
     QListWidget* m_sizeList;
     SettingsPictureBox* m_paletteBox;
     SettingsPictureBox* m_sampleBox;

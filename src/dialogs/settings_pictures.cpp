@@ -1,6 +1,10 @@
 #include "dialogs/settings_pictures.h"
 
+#include "widgets/display_face.h"
+
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +36,10 @@ void DrawBumpSquare(QPainter& painter, QRect rect, QColor colour) {
     DrawRing(painter, rect.adjusted(1, 1, -1, -1), kEdgeShadow, kEdgeHighlight);
 }
 
+// Kept clear at the right and the bottom of a preview shown smaller, for the
+// ink of a bold face that reaches past its advance.
+constexpr double kPreviewMargin = 2;
+
 QImage FilledPicture(QSize size, QColor face) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(face);
@@ -62,9 +70,16 @@ QImage DrawColourSamplePicture(QColor text, QColor back, QColor face) {
 void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft) {
     picture.fill(draft.backColour);
     QPainter painter(&picture);
-    painter.setFont(QFont(draft.fontName, draft.fontSize, QFont::Bold));
+    painter.setFont(QFont(InstalledDisplayFace(draft.fontName), draft.fontSize, QFont::Bold));
     painter.setPen(draft.textColour);
-    // No layout box: only the line breaks wrap the text.
-    painter.drawText(QRectF(0, 0, picture.width(), picture.height()),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, PreviewText());
+    // No layout box: only the line breaks wrap the text. Lines that would run
+    // out of the picture are shown whole, smaller, keeping their proportions.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+    const QRectF area(0, 0, picture.width(), picture.height());
+    const QRectF needed = painter.boundingRect(area, flags, PreviewText());
+    const double scale = std::min({1.0, (area.width() - kPreviewMargin) / needed.width(),
+                                   (area.height() - kPreviewMargin) / needed.height()});
+    painter.scale(scale, scale);
+    painter.drawText(QRectF(0, 0, area.width() / scale, area.height() / scale), flags,
+                     PreviewText());
 }

@@ -18,6 +18,7 @@ QImage DrawColourSamplePicture(QColor text, QColor back, QColor face);
 
 // Fills the preview with the background colour and writes the preview text
 // from its top-left corner, bold, in the draft's face, size and text colour.
+// Text larger than the picture is drawn whole at a smaller scale.
 // A face that is not installed is replaced as the dictation view replaces it,
 // so the preview shows what the learner will see.
 void DrawPreviewPicture(QImage& picture, const SettingsDraft& draft);

@@ -167,6 +167,12 @@ bool SpeedVolumeSliders::Release() {
     return wasDragging;
 }
 
+std::optional<SliderMessage> SpeedVolumeSliders::StepSpeed(int step) {
+    if (!m_speedChange) return std::nullopt;
+    m_speed = std::clamp(m_speed + step, 0, kSpeedMax);
+    return MessageFor(Slider::Speed);
+}
+
 std::optional<SliderMessage> SpeedVolumeSliders::RightPress(int x) {
     if (x < AreaLeft(Slider::Speed) || x > AreaRight(Slider::Speed)) return std::nullopt;
     m_speed = kNormalSpeed;

@@ -96,6 +96,9 @@ class SpeedVolumeSliders {
     std::optional<SliderMessage> MoveTo(int x);
     // Left release: ends a drag. True when one was under way.
     bool Release();
+    // The speed keys: the speed `step` positions faster (or slower, below 0),
+    // kept inside 0..45, and what to send; nothing while speed change is off.
+    std::optional<SliderMessage> StepSpeed(int step);
     // Right press: on the speed area the speed returns to normal, also while
     // speed change is off; nothing elsewhere.
     std::optional<SliderMessage> RightPress(int x);

@@ -176,6 +176,13 @@ void CToolSliders::contextMenuEvent(QContextMenuEvent* event) {
     event->setAccepted(onSpeed);
 }
 
+void CToolSliders::StepSpeed(int step) {
+    const std::optional<SliderMessage> stepped = m_sliders.StepSpeed(step);
+    if (!stepped) return;
+    update();
+    Send(*stepped);
+}
+
 void CToolSliders::ShowRate(std::optional<double> rate) {
     m_sliders.ShowRate(rate);
     update();

@@ -38,6 +38,9 @@ class CToolSliders : public QWidget {
     void SetSpeedChangeEnabled(bool enabled);
 
     const SpeedVolumeSliders& Sliders() const { return m_sliders; }
+    // The speed keys: moves the speed knob `step` positions and passes the
+    // speed on as a drag does; nothing while speed change is off.
+    void StepSpeed(int step);
     // See SpeedVolumeSliders::ShowRate.
     void ShowRate(std::optional<double> rate);
 

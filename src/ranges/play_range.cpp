@@ -65,8 +65,9 @@ void CPlayRange::Step(int step) {
         }
         return;
     }
-    const qsizetype count = m_ranges.Rows().size();
-    Activate(static_cast<int>((row + step + count) % count));
+    // At either end the step does nothing: the range playing goes on as it is.
+    if (const std::optional<qsizetype> target = SteppedRow(row, step, m_ranges.Rows().size()))
+        Activate(static_cast<int>(*target));
 }
 
 // The list takes the focus even without a current range, so that Tab never

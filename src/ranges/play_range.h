@@ -2,7 +2,8 @@
 // The "RangeList" pane: the named ranges of the open medium under "None", the
 // current one on the yellow row. Activating a row (double-click, Space) or
 // stepping to the previous / next one (WM_APP+31 / +32 from the main view)
-// makes it the play range through WM_APP+7 to the main frame. Its context
+// makes it the play range through WM_APP+7 to the main frame; the steps stop
+// at the first and the last named range (see SteppedRow). Its context
 // menu renames and deletes ranges, except in list order.
 
 #include "ranges/range_list.h"

@@ -292,3 +292,9 @@ std::optional<QString> RangeList::AskName(const QString& caption, const QString&
     if (!m_askName) return std::nullopt;
     return m_askName(caption, text);
 }
+
+std::optional<qsizetype> SteppedRow(qsizetype row, int step, qsizetype rowCount) {
+    const qsizetype target = row + step;
+    if (target < 1 || target >= rowCount) return std::nullopt;
+    return target;
+}

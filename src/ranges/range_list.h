@@ -130,3 +130,10 @@ class RangeList : public QObject {
     QWidget* m_messageOwner = nullptr;
     QPointer<QObject> m_mainView;
 };
+
+// Where Up (`step` -1) and Down (+1) lead from `row` of Rows() among
+// `rowCount` rows: the neighbouring named range. The steps stop at the first
+// and the last named range and never lead back onto "None" (row 0), which
+// the mouse still selects; from "None", Down leads to the first named range.
+// Nothing when the step would leave the named ranges.
+std::optional<qsizetype> SteppedRow(qsizetype row, int step, qsizetype rowCount);

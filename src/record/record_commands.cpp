@@ -30,7 +30,8 @@ void DrillWeakSentences(RecordPart& record, const SentenceSelection& sentences,
     frame.drillFrom(order.first());
 }
 
-void ExportRecordToChosenFile(RecordPart& record, QWidget* owner) {
+void ExportRecordToChosenFile(RecordPart& record, const RecordCommandFrame& frame) {
+    QWidget* owner = frame.owner;
     const QString csvPath =
         ChooseFile({.purpose = FileChoiceRequest::Purpose::Write,
                     .owner = owner,
@@ -41,7 +42,10 @@ void ExportRecordToChosenFile(RecordPart& record, QWidget* owner) {
     // What was typed last belongs in the export.
     record.Store().WaitUntilWritten(kExportWaitForWriterMs);
     QString why;
-    if (ExportRecord(record.Store().FilePath(), csvPath, &why)) return;
+    if (ExportRecord(record.Store().FilePath(), csvPath, &why)) {
+        if (frame.showStatus) frame.showStatus(QStringLiteral("記録を書き出しました: ") + csvPath);
+        return;
+    }
     ShowMessage({.owner = owner,
                  .text = why,
                  .caption = QStringLiteral("記録を書き出す"),
@@ -56,8 +60,8 @@ void RegisterRecordCommands(CommandTable& commands, RecordPart& record,
                   QKeySequence(Qt::CTRL | Qt::Key_W),
                   [&record, &sentences, frame] { DrillWeakSentences(record, sentences, frame); },
                   frame.isOpen});
-    commands.Add({Command::kExportRecord,
-                  QStringLiteral("記録を書き出す..."),
-                  {},
-                  [&record, owner = frame.owner] { ExportRecordToChosenFile(record, owner); }});
+    commands.Add(
+        {Command::kExportRecord, QStringLiteral("記録を書き出す..."), {}, [&record, frame] {
+             ExportRecordToChosenFile(record, frame);
+         }});
 }

@@ -15,6 +15,8 @@ struct RecordCommandFrame {
     std::function<bool()> isOpen;
     // Drill mode on the named range `name`.
     std::function<void(const QString& name)> drillFrom;
+    // Tells the learner in the status bar what a command did.
+    std::function<void(const QString& text)> showStatus;
     QWidget* owner = nullptr;
 };
 

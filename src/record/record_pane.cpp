@@ -8,9 +8,11 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -131,6 +133,32 @@ CRecordPane::CRecordPane(QWidget* parent)
     setTabOrder(m_sentences, m_words);
     setTabOrder(m_words, m_confusions);
     setFocusProxy(m_sentences);
+}
+
+QSize CRecordPane::sizeHint() const {
+    // A cell keeps a margin clear on either side of its text, and its grid line.
+    const int cellMargins =
+        2 * (m_sentences->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_sentences) +
+             1) +
+        (m_sentences->showGrid() ? 1 : 0);
+    // Text is laid out in fractions of a pixel; a pixel more for the rounding.
+    const QFontMetricsF metrics(m_sentences->font());
+    const auto cellWidth = [&](const QString& text) {
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(text))) + 1 + cellMargins;
+    };
+    int width = cellWidth(kTypicalSentenceName);
+    // The other columns are sized to their widest entries or their headers.
+    const QString widest[kColumns] = {{},
+                                      QStringLiteral("100%"),
+                                      QStringLiteral("100%"),
+                                      QStringLiteral("↑"),
+                                      QStringLiteral("999")};
+    for (int column = kName + 1; column < kColumns; ++column)
+        width += std::max(cellWidth(widest[column]),
+                          m_sentences->horizontalHeader()->sectionSizeHint(column));
+    width += m_sentences->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_sentences) +
+             2 * m_sentences->frameWidth();
+    return {width, QWidget::sizeHint().height()};
 }
 
 void CRecordPane::ShowOverview(const RecordOverview& overview) {

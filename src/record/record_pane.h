@@ -13,6 +13,9 @@ class QStackedWidget;
 class QTableWidget;
 class RecordChart;
 
+// The width a sentence name is given room for when the pane is opened.
+inline const QString kTypicalSentenceName = QStringLiteral("004 The tickets are on the table.");
+
 // "96%": whole percent rounded down, so that only a faultless sentence shows 100%.
 QString PercentText(double accuracy);
 // "↑" better, "→" the same, "↓" worse, nothing for a first attempt.
@@ -41,6 +44,10 @@ class CRecordPane : public QWidget {
     QListWidget* Words() const { return m_words; }
     QListWidget* Confusions() const { return m_confusions; }
     RecordChart* Chart() const { return m_chart; }
+
+    // Wide enough for kTypicalSentenceName whole beside the other columns
+    // and a scroll bar: the table is what needs the width.
+    QSize sizeHint() const override;
 
   signals:
     void SentenceChosen(const SentenceStanding& sentence);

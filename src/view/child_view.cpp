@@ -6,6 +6,7 @@
 #include "platform/settings_store.h"
 #include "view/effect_sounds.h"
 #include "view/virtual_key.h"
+#include "widgets/display_face.h"
 
 #include <QAction>
 #include <QFocusEvent>
@@ -66,7 +67,7 @@ CChildView::CChildView(DictationSession& session, QWidget* parent)
 
     m_backColour = ColourFromSetting(Setting::kBackColour);
     m_textColour = ColourFromSetting(Setting::kTextColour);
-    m_canvas.SetFont(ReadSetting(Setting::kDictationFont),
+    m_canvas.SetFont(InstalledDisplayFace(ReadSetting(Setting::kDictationFont)),
                      ReadSetting(Setting::kDictationFontSize));
     m_canvas.SetColours(m_backColour, m_textColour);
     connect(&m_session, &DictationSession::InputChanged, this, [this](bool restart) {
@@ -200,7 +201,7 @@ void CChildView::ApplyDisplaySettings(const QString& fontFace, int fontSize, QCo
     m_backColour = back;
     m_textColour = text;
     m_timePainter.setPen(m_textColour);
-    m_canvas.SetFont(fontFace, fontSize);
+    m_canvas.SetFont(InstalledDisplayFace(fontFace), fontSize);
     m_canvas.SetColours(back, text);
     m_canvas.MeasureLineHeight(false);
     m_canvas.RestartScroll();
