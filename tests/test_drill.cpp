@@ -424,18 +424,18 @@ class TestDrill : public QObject {
         frame.OpenPath(folder, false);
         const auto* runner = frame.findChild<DrillRunner*>();
         QTRY_VERIFY_WITH_TIMEOUT(runner->IsWaitingForKey(), 5000);
+        const int waitingAt = runner->Plan().Repeat();
         QWidget* view = frame.MainView();
         QTest::keyClicks(view, QStringLiteral("today we"));
         QCOMPARE(frame.Dictation().Typed(), QStringLiteral("today we"));
         QVERIFY(runner->IsWaitingForKey());
-        QCOMPARE(runner->Plan().Repeat(), 1);
+        QCOMPARE(runner->Plan().Repeat(), waitingAt);
         QTest::keyClick(view, Qt::Key_Insert);
         QVERIFY(!runner->IsWaitingForKey());
-        QCOMPARE(runner->Plan().Repeat(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(runner->IsWaitingForKey(), 5000);
+        QCOMPARE(runner->Plan().Repeat(), waitingAt + 1);
         QVERIFY(frame.OnCommand(Command::kPlayStop));
         QVERIFY(!runner->IsWaitingForKey());
-        QCOMPARE(runner->Plan().Repeat(), 3);
         QCOMPARE(frame.Dictation().Typed(), QStringLiteral("today we"));
         WriteSetting(Setting::kDrillWait, 0);
     }

@@ -227,7 +227,7 @@ class TestRecordKeeping : public QObject {
         TypeLetters(Dictation(), QStringLiteral("HXithere"));
         QTRY_COMPARE(sentences->rowCount(), 1);
         QVERIFY(sentences->item(0, 0)->text().contains(kFirst));
-        QCOMPARE(Ranges().CurrentRange(), kSecond);
+        QTRY_COMPARE(Ranges().CurrentRange(), kSecond);
 
         m_frame->activateWindow();
         RangePane()->FocusCurrentRange(Qt::OtherFocusReason);

@@ -150,6 +150,10 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
     m_playback->Player().CloseMedia(false);
+    // The view draws the dictation, a member that goes before the frame's
+    // children: the focus leaves the view now, while there is still a
+    // dictation to draw, not as the frame's children go.
+    hide();
 }
 
 void CMainFrame::BuildStatusBar() {
