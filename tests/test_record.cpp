@@ -32,7 +32,7 @@ struct RecorderFixture {
                              [this] { return now; }};
 
     // Steps separated by spaces: B begin "s1", b begin "s2", L letter, M<place><typed>
-    // a key refused at that place of "cat" ('s' when none is given), H hint, P<rate> play,
+    // a key refused at that place (0-2) of "cat" ('s' when none is given), H hint, P<rate> play,
     // T<seconds> time passes, F end finished, X end left.
     void Run(const QString& script) {
         const MediumIdentity medium{QStringLiteral("/m/a.mp3"), 10, QByteArray("h")};
@@ -49,11 +49,11 @@ struct RecorderFixture {
                 recorder.Letter();
                 break;
             case 'M': {
-                const bool typedGiven = !value.isEmpty() && !value.back().isDigit();
-                const int place = (typedGiven ? value.chopped(1) : value).toInt();
-                recorder.Miss(QStringLiteral("cat").at(place).unicode(),
-                              typedGiven ? value.back().unicode() : u's', QStringLiteral("cat"),
-                              place);
+                const int place = value.isEmpty() ? 1 : value.at(0).digitValue();
+                const char16_t typed = value.size() > 1 ? value.at(1).unicode() : u's';
+                QVERIFY(place >= 0 && place < 3);
+                recorder.Miss(QStringLiteral("cat").at(place).unicode(), typed,
+                              QStringLiteral("cat"), place);
                 break;
             }
             case 'H':
