@@ -83,7 +83,6 @@ class DictationSession : public QObject {
     // What is drawn: the typed characters and the caret mark, or the sentence
     // just finished, whole.
     QString Shown() const { return m_finishedShown.value_or(m_typed + kCaretMark); }
-    bool IsFinishedSentenceShown() const { return m_finishedShown.has_value(); }
     // The places of Shown() that hints gave, in order: drawn apart from what was typed.
     QList<qsizetype> ShownHints() const {
         return m_finishedShown ? QList<qsizetype>() : m_hintPlaces;

@@ -24,8 +24,6 @@ class SentenceStep : public QObject {
     SentenceStep(DictationSession& session, std::function<void()> selectNext,
                  QObject* parent = nullptr);
 
-    bool IsPending() const { return m_moment.isActive(); }
-
   protected:
     void timerEvent(QTimerEvent* event) override;
 
