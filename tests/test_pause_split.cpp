@@ -13,7 +13,6 @@
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
-#include "sentences/sentence_answers.h"
 #include "sentences/sentence_timing.h"
 #include "test_world.h"
 
@@ -164,9 +163,10 @@ class TestPauseSplit : public QObject {
                  qPrintable(QString::number(rows.at(1).start)));
         QVERIFY2(std::abs(rows.at(1).end - 1750 * kMs) <= 60 * kMs,
                  qPrintable(QString::number(rows.at(1).end)));
-        SentenceAnswers answers;
-        answers.Load(SentenceAnswersPath(m_track));
-        QCOMPARE(answers.For(rows.at(2).start, rows.at(2).end), QStringLiteral("Open your books."));
+        RangeList reread;
+        reread.LoadRangeFile(RangeFilePath(m_track), SentenceAnswersPath(m_track));
+        QCOMPARE(reread.Rows().at(2), rows.at(2));
+        QCOMPARE(reread.SentenceAt(2), QStringLiteral("Open your books."));
     }
 
     void aTranscriptOfAnotherCountIsMatchedOnRequest() {

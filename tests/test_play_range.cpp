@@ -48,13 +48,17 @@ class TestPlayRange : public QObject {
         WriteBytes(path, RangeFileBytes(lines));
         QVERIFY(m_pane->Ranges().LoadRangeFile(path));
     }
-    QString Highlighted() const {
+    QString TextAt(int row) const { return m_pane->List()->item(row, 0)->text(); }
+    int HighlightedRow() const {
         const ColouredList* list = m_pane->List();
         for (int row = 0; row < list->rowCount(); ++row) {
-            if (list->item(row, 0)->background().color() == QColor(255, 255, 0))
-                return list->KeyAt(row);
+            if (list->item(row, 0)->background().color() == QColor(255, 255, 0)) return row;
         }
-        return {};
+        return -1;
+    }
+    QString Highlighted() const {
+        const int row = HighlightedRow();
+        return row < 0 ? QString() : TextAt(row);
     }
 
   private slots:
@@ -104,19 +108,43 @@ class TestPlayRange : public QObject {
         QVERIFY(!m_frame->played.last().start && !m_frame->played.last().end);
     }
 
+    // A range file written elsewhere may repeat a name: each row is its own
+    // range, reached by Down in turn and highlighted alone.
+    void downWalksEveryRowOfRepeatedNames() {
+        Load({Line(QStringLiteral("001 Hi."), kSecond, 2 * kSecond),
+              Line(QStringLiteral("002 Yes."), 3 * kSecond, 4 * kSecond),
+              Line(QStringLiteral("001 Hi."), 5 * kSecond, 6 * kSecond),
+              Line(QStringLiteral("001 Hi."), 7 * kSecond, 8 * kSecond)});
+        for (int row = 1; row <= 4; ++row) {
+            SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
+            QCOMPARE(HighlightedRow(), row);
+            QCOMPARE(m_pane->Ranges().CurrentRow(), row);
+            QCOMPARE(m_frame->played.last().start,
+                     std::optional<MediaTime>((2 * row - 1) * kSecond));
+        }
+        SendAppMessage(m_pane.get(), WM_APP_PREVIOUS_RANGE);
+        QCOMPARE(HighlightedRow(), 3);
+        QCOMPARE(m_frame->played.last().start, std::optional<MediaTime>(5 * kSecond));
+        // Deleting the current row takes that row, not the first of its name.
+        m_pane->Ranges().DeleteRange(m_pane->Ranges().CurrentId());
+        QCOMPARE(m_pane->Ranges().Rows().size(), 4);
+        QCOMPARE(m_pane->Ranges().Rows().at(1).start, kSecond);
+        QCOMPARE(m_pane->Ranges().Rows().at(3).start, 7 * kSecond);
+    }
+
     void theHighlightFollowsTheCurrentRangeWhenRowsMove() {
         Load({Line(QStringLiteral("later"), 5 * kSecond, 7 * kSecond)});
         SendAppMessage(m_pane.get(), WM_APP_NEXT_RANGE);
         QCOMPARE(Highlighted(), QStringLiteral("later"));
         QVERIFY(m_pane->Ranges().AddRange(kSecond, 2 * kSecond, RangeList::AddMode::Through));
-        QCOMPARE(m_pane->List()->KeyAt(1), QStringLiteral("通し"));
+        QCOMPARE(TextAt(1), QStringLiteral("通し"));
         QCOMPARE(Highlighted(), QStringLiteral("later"));
 
         // A range the learner stores is highlighted at once.
         m_pane->Ranges().SetNameQuestion(
             [](const QString&, const QString&) { return QStringLiteral("earlier"); });
         QVERIFY(m_pane->Ranges().AddRange(0, kSecond, RangeList::AddMode::Ask));
-        QCOMPARE(m_pane->List()->KeyAt(1), QStringLiteral("earlier"));
+        QCOMPARE(TextAt(1), QStringLiteral("earlier"));
         QCOMPARE(Highlighted(), QStringLiteral("earlier"));
     }
 

@@ -167,7 +167,7 @@ class TestQuestions : public QObject {
             m_frame->OnCommand(Command::kSaveRange);
             break;
         case Question::RangeRename:
-            Ranges().RenameRange(QStringLiteral("mine"));
+            Ranges().RenameRange(*Ranges().IdOfName(QStringLiteral("mine")));
             break;
         case Question::JoinOverwrite:
             m_frame->OnCommand(Command::kJoinRanges);

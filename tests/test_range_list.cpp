@@ -4,6 +4,7 @@
 #include "platform/utf16_text_file.h"
 #include "playback/playback.h"
 #include "ranges/range_list.h"
+#include "sentences/sentence_import.h"
 #include "test_world.h"
 
 #include <QtTest>
@@ -37,6 +38,17 @@ QStringList Names(const QList<rangelist>& rows) {
     for (const rangelist& row : rows)
         names.append(row.name);
     return names;
+}
+
+// The named rows with their answers as "name|start|end|sentence", in display order.
+QStringList WithAnswers(const RangeList& list) {
+    QStringList lines;
+    const QList<rangelist> rows = list.Rows();
+    for (qsizetype row = 1; row < rows.size(); ++row)
+        lines.append(QStringLiteral("%1|%2|%3|%4")
+                         .arg(rows[row].name, QString::number(rows[row].start),
+                              QString::number(rows[row].end), list.SentenceAt(row)));
+    return lines;
 }
 
 QStringList Texts(const QList<MessageRequest>& messages) {
@@ -94,6 +106,9 @@ class ViewStandIn : public PlaybackHost {
 // What stands where the range file should be written; root cannot write through either.
 enum class Obstacle { FolderAtTheFile, MediaPathThroughAFile };
 Q_DECLARE_METATYPE(Obstacle)
+// What the learner does to the ranges of a lesson with sentence answers.
+enum class Change { Add, Retime, Rename, Delete, ImportReplace, ImportAddTwice, PausesAdd, Edit };
+Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(MessageAnswer)
 
 class TestRangeList : public QObject {
@@ -107,6 +122,28 @@ class TestRangeList : public QObject {
 
     QString Media() const { return m_world->Path(QStringLiteral("media/lesson 1.wav")); }
     QString RangeFile() const { return RangeFilePath(Media()); }
+    QString AnswersFile() const { return SentenceAnswersPath(Media()); }
+    // Two sentences with their answers, as an import leaves them.
+    void LoadLesson() {
+        WriteBytes(RangeFile(), Utf16WithBom(Line(QStringLiteral("001 Hi."), 10, 20) +
+                                             Line(QStringLiteral("002 I see it."), 30, 40)));
+        WriteBytes(AnswersFile(), "10\t20\tHi.\n30\t40\tI see it.\n");
+        QVERIFY(m_list->LoadRangeFile(RangeFile(), AnswersFile()));
+        QCOMPARE(WithAnswers(*m_list),
+                 (QStringList{"001 Hi.|10|20|Hi.", "002 I see it.|30|40|I see it."}));
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+    // The list as both files hold it now.
+    QStringList Reread() const {
+        RangeList reread;
+        reread.LoadRangeFile(RangeFile(), AnswersFile());
+        return WithAnswers(reread);
+    }
+    // Sentences made by an import or by pauses, added after the ranges there.
+    void AddSentences(const QList<SubtitleCue>& cues) {
+        QVERIFY(m_list->PutRanges(SentenceRangesOf(cues, NextSentenceNumber(m_list->Records())),
+                                  false));
+    }
     // A message about the range file names it on a line of its own.
     QString NamingTheFile(const QString& message) const {
         return message + QStringLiteral("\n\n[%1]").arg(RangeFile());
@@ -119,6 +156,11 @@ class TestRangeList : public QObject {
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
     void Answer(std::initializer_list<std::optional<QString>> answers) { m_answers = answers; }
+    // The first record named `name`; an id no record has when there is none.
+    RangeId IdOf(const QString& name) const {
+        if (name == RangeList::NoneName()) return RangeList::kNoneId;
+        return m_list->IdOfName(name).value_or(std::numeric_limits<RangeId>::max());
+    }
 
   private slots:
     void init() {
@@ -424,12 +466,13 @@ class TestRangeList : public QObject {
         QFETCH(QStringList, messages);
         LoadText(file);
         m_list->SetCurrentRange(QStringLiteral("a"));
+        const QString current = m_list->CurrentRange();
         m_world->SetAnswer(answer);
         m_list->JoinRanges();
         QVERIFY(m_asked.isEmpty()); // the through range is never named by the learner
         QCOMPARE(Texts(m_world->TakeMessages()), messages);
         QCOMPARE(Described(m_list->Records()), records);
-        QCOMPARE(m_list->CurrentRange(), QStringLiteral("a"));
+        QCOMPARE(m_list->CurrentRange(), current);
         m_list->LoadRangeFile(RangeFile());
         QCOMPARE(Described(m_list->Records()), records);
     }
@@ -439,19 +482,19 @@ class TestRangeList : public QObject {
                  Line(QStringLiteral("None"), 5, 6));
         m_list->SetCurrentRange(QStringLiteral("a"));
 
-        m_list->RenameRange(QStringLiteral("None")); // the pseudo-range and a hand-edited one
-        m_list->RenameRange(QStringLiteral("missing"));
+        m_list->RenameRange(IdOf(QStringLiteral("None"))); // the pseudo-range and a hand-edited one
+        m_list->RenameRange(IdOf(QStringLiteral("missing")));
         QCOMPARE(Texts(m_world->TakeMessages()),
                  QStringList{"Talvane: None は名前を変更することができません"});
         QVERIFY(m_asked.isEmpty());
 
         const QByteArray before = ReadBytes(RangeFile());
         Answer({QStringLiteral("a")});
-        m_list->RenameRange(QStringLiteral("a")); // unchanged: nothing written
+        m_list->RenameRange(IdOf(QStringLiteral("a"))); // unchanged: nothing written
         QCOMPARE(ReadBytes(RangeFile()), before);
 
         Answer({QStringLiteral("None"), QStringLiteral("b"), QStringLiteral("A")});
-        m_list->RenameRange(QStringLiteral("a"));
+        m_list->RenameRange(IdOf(QStringLiteral("a")));
         QCOMPARE(Texts(m_world->TakeMessages()),
                  (QStringList{"err: None へ名前を変更することができません",
                               "err: 異なる再生範囲で同じ名前が存在します"}));
@@ -462,7 +505,7 @@ class TestRangeList : public QObject {
         QCOMPARE(m_list->CurrentRow(), 2);
 
         Answer({QStringLiteral("c")});
-        m_list->RenameRange(QStringLiteral("b")); // not the current range
+        m_list->RenameRange(IdOf(QStringLiteral("b"))); // not the current range
         QCOMPARE(m_list->CurrentRange(), QStringLiteral("A"));
         QVERIFY(m_list->LoadRangeFile(RangeFile()));
         QCOMPARE(Described(m_list->Records()), (QStringList{"A|1|2", "c|3|4", "None|5|6"}));
@@ -471,24 +514,24 @@ class TestRangeList : public QObject {
     void deleting() {
         LoadText(Line(QStringLiteral("a"), 1, 2) + Line(QStringLiteral("b"), 3, 4) +
                  Line(QStringLiteral("a"), 5, 6));
-        m_list->DeleteRange(QStringLiteral("None"));
+        m_list->DeleteRange(IdOf(QStringLiteral("None")));
         QCOMPARE(Texts(m_world->TakeMessages()),
                  QStringList{"Talvane: None は削除することができません"});
 
         m_list->SetCurrentRange(QStringLiteral("b"));
-        m_list->DeleteRange(QStringLiteral("a")); // the first in storage order
+        m_list->DeleteRange(IdOf(QStringLiteral("a"))); // the first in storage order
         QCOMPARE(Described(m_list->Records()), (QStringList{"b|3|4", "a|5|6"}));
         QCOMPARE(m_list->CurrentRange(), QStringLiteral("b"));
         QCOMPARE(m_list->CurrentRow(), 1);
 
-        m_list->DeleteRange(QStringLiteral("b"));
+        m_list->DeleteRange(IdOf(QStringLiteral("b")));
         QCOMPARE(m_list->CurrentRange(), QStringLiteral("None"));
         QCOMPARE(m_list->CurrentRow(), 0);
         QVERIFY(m_list->LoadRangeFile(RangeFile()));
         QCOMPARE(Described(m_list->Records()), QStringList{"a|5|6"});
         QVERIFY(m_view.flags.isEmpty());
 
-        m_list->DeleteRange(QStringLiteral("a"));
+        m_list->DeleteRange(IdOf(QStringLiteral("a")));
         QCOMPARE(Names(m_list->Rows()), QStringList{"None"});
         QCOMPARE(m_view.flags, QList<int>{0});
         QVERIFY(!QFileInfo::exists(RangeFile()));
@@ -523,8 +566,8 @@ class TestRangeList : public QObject {
         Answer({QStringLiteral("b")});
         m_list->AddRange(3, 4, RangeList::AddMode::Ask);
         Answer({QStringLiteral("c")});
-        m_list->RenameRange(QStringLiteral("b"));
-        m_list->DeleteRange(QStringLiteral("a"));
+        m_list->RenameRange(IdOf(QStringLiteral("b")));
+        m_list->DeleteRange(IdOf(QStringLiteral("a")));
         QCOMPARE(Texts(m_world->TakeMessages()), failed + failed + failed);
         QCOMPARE(Described(m_list->Records()), QStringList{"c|3|4"});
         QCOMPARE(Names(m_list->Rows()), (QStringList{"None", "c"}));
@@ -558,9 +601,165 @@ class TestRangeList : public QObject {
         m_list->LoadRangeFile(RangeFile());
         m_world->TakeMessages();
         QFile::remove(RangeFile() + QStringLiteral(".bak"));
-        m_list->DeleteRange(QStringLiteral("a"));
+        m_list->DeleteRange(IdOf(QStringLiteral("a")));
         QVERIFY(!QFileInfo::exists(RangeFile()));
         QCOMPARE(ReadBytes(RangeFile() + QStringLiteral(".bak")), original);
+    }
+
+    void theAnswerFollowsItsRange_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QStringList>("rows");
+        const QString hi = QStringLiteral("001 Hi.|10|20|Hi.");
+        const QString see = QStringLiteral("002 I see it.|30|40|I see it.");
+        QTest::newRow("add") << Change::Add << QStringList{hi, see, "mine|50|60|"};
+        QTest::newRow("overwrite with new times")
+            << Change::Retime << QStringList{hi, "002 I see it.|32|45|I see it."};
+        QTest::newRow("rename") << Change::Rename << QStringList{hi, "two|30|40|I see it."};
+        QTest::newRow("delete") << Change::Delete << QStringList{hi};
+        QTest::newRow("import, replacing")
+            << Change::ImportReplace << QStringList{"001 New.|5|6|New."};
+        QTest::newRow("import, added twice")
+            << Change::ImportAddTwice
+            << QStringList{hi, see, "003 New.|70|80|New.", "004 New.|70|80|New."};
+        QTest::newRow("pauses without a transcript, added")
+            << Change::PausesAdd << QStringList{hi, see, "003|90|95|"};
+        QTest::newRow("sentence answer edited")
+            << Change::Edit << QStringList{"001 Hi.|10|20|Hello.", see};
+    }
+    void theAnswerFollowsItsRange() {
+        QFETCH(Change, change);
+        QFETCH(QStringList, rows);
+        LoadLesson();
+        const QString second = QStringLiteral("002 I see it.");
+        switch (change) {
+        case Change::Add:
+            Answer({QStringLiteral("mine")});
+            QVERIFY(m_list->AddRange(50, 60, RangeList::AddMode::Ask));
+            break;
+        case Change::Retime:
+            Answer({second});
+            m_world->SetAnswer(MessageAnswer::Yes);
+            QVERIFY(m_list->AddRange(32, 45, RangeList::AddMode::Ask));
+            QCOMPARE(m_world->TakeMessages().size(), 1); // 上書きしますか？
+            break;
+        case Change::Rename:
+            Answer({QStringLiteral("two")});
+            m_list->RenameRange(IdOf(second));
+            break;
+        case Change::Delete:
+            m_list->DeleteRange(IdOf(second));
+            break;
+        case Change::ImportReplace:
+            QVERIFY(m_list->PutRanges(SentenceRangesOf({{5, 6, QStringLiteral("New.")}}), true));
+            QCOMPARE(ReadBytes(AnswersFile() + QStringLiteral(".bak")),
+                     QByteArray("10\t20\tHi.\n30\t40\tI see it.\n"));
+            QVERIFY(QFileInfo::exists(RangeFile() + QStringLiteral(".bak")));
+            break;
+        case Change::ImportAddTwice:
+            AddSentences({{70, 80, QStringLiteral("New.")}});
+            AddSentences({{70, 80, QStringLiteral("New.")}});
+            break;
+        case Change::PausesAdd:
+            AddSentences({{90, 95, {}}});
+            break;
+        case Change::Edit:
+            QVERIFY(m_list->SetSentence(IdOf(QStringLiteral("001 Hi.")), QStringLiteral("Hello.")));
+            break;
+        }
+        QVERIFY(m_world->TakeMessages().isEmpty());
+        QCOMPARE(WithAnswers(*m_list), rows);
+        QCOMPARE(Reread(), rows);
+    }
+
+    // A folder where one of the two files must go: neither changes on disk,
+    // the learner hears of it once, and the change waits in memory.
+    void bothFilesChangeOrNeither_data() {
+        QTest::addColumn<bool>("rangeFileBlocked");
+        QTest::newRow("the range file cannot be written") << true;
+        QTest::newRow("the answers cannot be written") << false;
+    }
+    void bothFilesChangeOrNeither() {
+        QFETCH(bool, rangeFileBlocked);
+        LoadLesson();
+        const QString blocked = rangeFileBlocked ? RangeFile() : AnswersFile();
+        const QString other = rangeFileBlocked ? AnswersFile() : RangeFile();
+        const QByteArray otherBefore = ReadBytes(other);
+        QVERIFY(QFile::remove(blocked));
+        WriteBytes(blocked + QStringLiteral("/inside"), "x");
+
+        Answer({QStringLiteral("002 I see it.")});
+        m_world->SetAnswer(MessageAnswer::Yes);
+        m_list->AddRange(32, 45, RangeList::AddMode::Ask);
+        QCOMPARE(Texts(m_world->TakeMessages()).last(),
+                 QStringLiteral("err: ファイル作成失敗\n\n[%1]").arg(blocked));
+        QCOMPARE(ReadBytes(other), otherBefore);
+        QVERIFY(QFileInfo(blocked).isDir());
+        const QStringList changed{"001 Hi.|10|20|Hi.", "002 I see it.|32|45|I see it."};
+        QCOMPARE(WithAnswers(*m_list), changed);
+
+        // An import is all or nothing, in memory too; no backup is left behind.
+        QVERIFY(!m_list->PutRanges(SentenceRangesOf({{5, 6, QStringLiteral("New.")}}), true));
+        QCOMPARE(Texts(m_world->TakeMessages()).size(), 1);
+        QCOMPARE(WithAnswers(*m_list), changed);
+        QVERIFY(!QFileInfo::exists(other + QStringLiteral(".bak")));
+
+        // Once the way is free, the next change writes both.
+        QVERIFY(QDir(blocked).removeRecursively());
+        QVERIFY(m_list->SetSentence(IdOf(QStringLiteral("001 Hi.")), QStringLiteral("Hello.")));
+        QCOMPARE(Reread(), (QStringList{"001 Hi.|10|20|Hello.", "002 I see it.|32|45|I see it."}));
+    }
+
+    void addedRangesNeverShareAName() {
+        LoadText(Line(QStringLiteral("mine"), 1, 2) + Line(QStringLiteral("007 Seven."), 3, 4) +
+                 Line(QStringLiteral("通し"), 0, 9));
+        QCOMPARE(NextSentenceNumber(m_list->Records()), 8);
+        QVERIFY(m_list->PutRanges({{{QStringLiteral("mine"), 5, 6}, {}},
+                                   {{QStringLiteral("mine"), 7, 8}, {}},
+                                   {{QStringLiteral("None"), 7, 8}, {}},
+                                   {{QString(127, u'x'), 9, 9}, {}},
+                                   {{QString(127, u'x'), 9, 9}, {}}},
+                                  false));
+        QCOMPARE(Names(m_list->Records()),
+                 (QStringList{"mine", "007 Seven.", "通し", "mine (2)", "mine (3)", "None (2)",
+                              QString(127, u'x'), QString(123, u'x') + QStringLiteral(" (2)")}));
+    }
+
+    void nextSentenceNumber_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("next");
+        QTest::newRow("none") << QStringList{} << 1;
+        QTest::newRow("the highest, not the last")
+            << QStringList{"010 Ten.", "002 Two.", "通し"} << 11;
+        QTest::newRow("a number alone") << QStringList{"004"} << 5;
+        QTest::newRow("digits that run into a word are no number")
+            << QStringList{"12abc", "abc 99"} << 1;
+    }
+    void nextSentenceNumber() {
+        QFETCH(QStringList, names);
+        QFETCH(int, next);
+        QList<rangelist> ranges;
+        for (const QString& name : names)
+            ranges.append({name, 0, 1});
+        QCOMPARE(NextSentenceNumber(ranges), next);
+    }
+
+    // A file saved by a text editor is kept before the program writes its own
+    // form over it, each time, and an older copy is never replaced.
+    void aBackupIsNeverReplaced() {
+        const QString first = Line(QStringLiteral("a"), 1, 2);
+        WriteBytes(RangeFile(), first.toUtf8());
+        QVERIFY(m_list->LoadRangeFile(RangeFile()));
+        Answer({QStringLiteral("b")});
+        m_list->AddRange(3, 4, RangeList::AddMode::Ask);
+        const QString second = first + Line(QStringLiteral("edited"), 5, 6);
+        WriteBytes(RangeFile(), second.toUtf8());
+        QVERIFY(m_list->LoadRangeFile(RangeFile()));
+        Answer({QStringLiteral("c")});
+        m_list->AddRange(7, 8, RangeList::AddMode::Ask);
+        QCOMPARE(ReadBytes(RangeFile() + QStringLiteral(".bak")), first.toUtf8());
+        QCOMPARE(ReadBytes(RangeFile() + QStringLiteral(".1.bak")), second.toUtf8());
+        QVERIFY(!QFileInfo::exists(RangeFile() + QStringLiteral(".2.bak")));
+        QVERIFY(m_world->TakeMessages().isEmpty());
     }
 
     // A hand-edited file may hold any 64-bit times; the play range made of a

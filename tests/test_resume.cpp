@@ -205,22 +205,20 @@ class TestResume : public QObject {
         }
     }
 
-    // While an unreadable store cannot be moved aside it is never written
-    // over; once it can, it replaces the older backup.
+    // An unreadable store is moved aside before a new one is written, and an
+    // older backup, or whatever stands at its name, is never replaced.
     void anUnreadableStoreIsNeverWrittenOver() {
         const QByteArray damaged("{\"version\":1,\"files\":");
         WriteBytes(StorePath(), damaged);
         WriteBytes(BackupPath() + QStringLiteral("/in the way.txt"), "x");
+        WriteBytes(StorePath() + QStringLiteral(".1.bak"), "an older backup");
         const QString medium = MakeMedium(QStringLiteral("lesson.mp3"));
         ResumePoints points(StorePath());
         points.Keep(medium, kSomePoint);
-        QVERIFY(!points.Save());
-        QCOMPARE(ReadBytes(StorePath()), damaged);
-
-        QVERIFY(QDir(BackupPath()).removeRecursively());
-        WriteBytes(BackupPath(), "an older backup");
         QVERIFY(points.Save());
-        QCOMPARE(ReadBytes(BackupPath()), damaged);
+        QCOMPARE(ReadBytes(StorePath() + QStringLiteral(".2.bak")), damaged);
+        QCOMPARE(ReadBytes(StorePath() + QStringLiteral(".1.bak")), QByteArray("an older backup"));
+        QCOMPARE(ReadBytes(BackupPath() + QStringLiteral("/in the way.txt")), QByteArray("x"));
         QCOMPARE(AfterRestart(medium), kSomePoint);
     }
 

@@ -15,10 +15,9 @@
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
-#include "sentences/sentence_answers.h"
+#include "ranges/sentence_answer_file.h"
 #include "sentences/sentence_commands.h"
 #include "sentences/sentence_import.h"
-#include "sentences/sentence_selection.h"
 #include "sentences/subtitle_import_dlg.h"
 #include "test_world.h"
 #include "widgets/command_table.h"
@@ -121,36 +120,29 @@ class TestSentences : public QObject {
     }
 
     void aDamagedAnswerFileIsKeptBeforeItIsWrittenOver() {
-        const QString path = m_world->Path(QStringLiteral("kept/track.sentences.tsv"));
+        const QString media = m_world->Path(QStringLiteral("kept/track.wav"));
+        const QString path = SentenceAnswersPath(media);
+        WriteBytes(RangeFilePath(media),
+                   Utf16WithBom(QStringLiteral("a●御●目●10●御●目●20\nb●御●目●30●御●目●40\n")));
         const QByteArray damaged("10\t20\tHello.\nnot a line\n");
         WriteBytes(path, damaged);
-        SentenceAnswers answers;
-        answers.Load(path);
+        RangeList ranges;
+        ranges.LoadRangeFile(RangeFilePath(media), path);
         QCOMPARE(m_world->TakeMessages().size(), 1);
-        QCOMPARE(answers.For(10, 20), QStringLiteral("Hello."));
-        QVERIFY(answers.Set(30, 40, QStringLiteral("World.")));
+        QCOMPARE(ranges.SentenceAt(1), QStringLiteral("Hello."));
+        const RangeId b = *ranges.IdOfName(QStringLiteral("b"));
+        QVERIFY(ranges.SetSentence(b, QStringLiteral("World.")));
         QCOMPARE(ReadBytes(path + QStringLiteral(".bak")), damaged);
-        QVERIFY(answers.Set(30, 40, QStringLiteral("Again.")));
-        QCOMPARE(ReadBytes(path + QStringLiteral(".bak")), damaged);
-        answers.Load(path);
-        QCOMPARE(answers.All().size(), 2);
+        QVERIFY(ranges.SetSentence(b, QStringLiteral("Again.")));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".1.bak")));
+        ranges.LoadRangeFile(RangeFilePath(media), path);
+        QCOMPARE(ranges.SentenceAt(2), QStringLiteral("Again."));
         QVERIFY(m_world->TakeMessages().isEmpty());
-        // The last answer taken away takes the file with it.
-        QVERIFY(answers.Set(10, 20, {}));
-        QVERIFY(answers.Set(30, 40, {}));
+        // The last answer taken away takes the file with it; the ranges stay.
+        QVERIFY(ranges.SetSentence(*ranges.IdOfName(QStringLiteral("a")), {}));
+        QVERIFY(ranges.SetSentence(*ranges.IdOfName(QStringLiteral("b")), {}));
         QVERIFY(!QFileInfo::exists(path));
-    }
-
-    void anAnswerFileThatCannotBeWrittenIsReported() {
-        // A folder where the file should be: root cannot write through it either.
-        const QString path = m_world->Path(QStringLiteral("blocked/track.sentences.tsv"));
-        QVERIFY(QDir().mkpath(path));
-        SentenceAnswers answers;
-        answers.Load(path);
-        m_world->TakeMessages();
-        QVERIFY(!answers.Set(1, 2, QStringLiteral("Hi.")));
-        QCOMPARE(m_world->TakeMessages().size(), 1);
-        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(ranges.NamedRangeCount(), 2);
     }
 
     void rangeNamesHoldTheStartOfTheSentence_data() {
@@ -481,8 +473,8 @@ class TestSentences : public QObject {
             asked = request;
             return std::optional<QString>(QStringLiteral("Hi there, Ken."));
         });
-        SentenceSelection* sentences = m_frame->findChild<SentenceSelection*>();
-        EditSentenceAnswer(*sentences, Ranges(), QStringLiteral("001 Hi there."), RangePane());
+        EditSentenceAnswer(Ranges(), *Ranges().IdOfName(QStringLiteral("001 Hi there.")),
+                           RangePane());
         QVERIFY(asked.caption.contains(QStringLiteral("001 Hi there.")));
         QCOMPARE(asked.kind, TextEntryKind::Sentence);
         QCOMPARE(asked.text, QStringLiteral("Hi there."));

@@ -17,7 +17,7 @@
 Q_DECLARE_METATYPE(QList<MessageRequest>)
 
 // What stands in the way of a save: fixtures that root cannot write through either.
-enum class Obstacle { FolderAtTheFile, DataFolderThroughAFile, FolderAtTheBackup };
+enum class Obstacle { FolderAtTheFile, DataFolderThroughAFile };
 Q_DECLARE_METATYPE(Obstacle)
 
 // The program's readers of text files.
@@ -330,7 +330,9 @@ class TestTextFiles : public QObject {
             QCOMPARE(LoadExtensionList(DataFolder()).entries, loaded);
             QCOMPARE(m_world->TakeMessages().size(), 1); // reported again at the next start
         } else {
-            QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".bak")), bytes);
+            // An older backup is never replaced: this one takes the next free name.
+            QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".bak")), olderBackup);
+            QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".1.bak")), bytes);
             QCOMPARE(ReadBytes(ExtensionFile()), Utf16WithBom(JoinRecords(edited)));
             QCOMPARE(LoadExtensionList(DataFolder()).entries, edited);
             QVERIFY(m_world->TakeMessages().isEmpty());
@@ -370,13 +372,10 @@ class TestTextFiles : public QObject {
             << Obstacle::FolderAtTheFile << "Documents/Talvane/exlist.txt";
         QTest::newRow("the data folder runs through a file")
             << Obstacle::DataFolderThroughAFile << "Documents/Talvane/exlist.txt";
-        QTest::newRow("a folder where the backup should be")
-            << Obstacle::FolderAtTheBackup << "Documents/Talvane/exlist.txt.bak";
     }
     void aFailedSaveIsReportedAndKeepsWhatWasThere() {
         QFETCH(Obstacle, obstacle);
         QFETCH(QString, failedPath);
-        const QByteArray malformed = Utf16WithBom(QStringLiteral("wav"));
         ExtensionList list{"mp3"};
         switch (obstacle) {
         case Obstacle::FolderAtTheFile:
@@ -385,13 +384,6 @@ class TestTextFiles : public QObject {
         case Obstacle::DataFolderThroughAFile:
             QVERIFY(QDir(m_world->Path(QStringLiteral("Documents"))).removeRecursively());
             WriteBytes(m_world->Path(QStringLiteral("Documents")), "x");
-            break;
-        case Obstacle::FolderAtTheBackup:
-            WriteBytes(ExtensionFile(), malformed);
-            WriteBytes(ExtensionFile() + QStringLiteral(".bak/inside"), "x");
-            list = LoadExtensionList(DataFolder());
-            list.entries.append(QStringLiteral("mp3"));
-            m_world->TakeMessages();
             break;
         }
         SaveExtensionList(DataFolder(), list);
@@ -407,10 +399,22 @@ class TestTextFiles : public QObject {
         case Obstacle::DataFolderThroughAFile:
             QCOMPARE(ReadBytes(m_world->Path(QStringLiteral("Documents"))), QByteArray("x"));
             break;
-        case Obstacle::FolderAtTheBackup:
-            QCOMPARE(ReadBytes(ExtensionFile()), malformed);
-            break;
         }
+    }
+
+    // Whatever stands at the backup's name is passed by, never replaced.
+    void aBackupGoesPastWhatIsInItsWay() {
+        const QByteArray malformed = Utf16WithBom(QStringLiteral("wav"));
+        WriteBytes(ExtensionFile(), malformed);
+        WriteBytes(ExtensionFile() + QStringLiteral(".bak/inside"), "x");
+        ExtensionList list = LoadExtensionList(DataFolder());
+        list.entries.append(QStringLiteral("mp3"));
+        m_world->TakeMessages();
+        SaveExtensionList(DataFolder(), list);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+        QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".1.bak")), malformed);
+        QCOMPARE(ReadBytes(ExtensionFile() + QStringLiteral(".bak/inside")), QByteArray("x"));
+        QCOMPARE(LoadExtensionList(DataFolder()).entries, list.entries);
     }
 
     void validExtension_data() {

@@ -5,10 +5,8 @@
 #include "sentences/sentence_commands.h"
 
 class CommandTable;
-class RangeList;
-class SentenceSelection;
 class SoundPass;
 
-void RegisterPauseCommands(CommandTable& commands, SoundPass& pass, SentenceSelection& sentences,
-                           RangeList& ranges, SentenceFrame frame,
+void RegisterPauseCommands(CommandTable& commands, SoundPass& pass, RangeList& ranges,
+                           SentenceFrame frame,
                            std::function<void(const QList<SubtitleCue>&)> preview);

@@ -106,8 +106,8 @@ bool ModelAnswerEditing::KeepLongerFile() {
     if (!ModelAnswerFileIsLonger(m_path)) return true;
     ShowMessage({.text = QStringLiteral("模範解答ファイルが2000文字を超えているため、保存すると"
                                         "2001文字目以降は失われます。\n"
-                                        "元のファイルを次の名前で残します。\n\n[%1.bak]")
-                             .arg(m_path),
+                                        "元のファイルを次の名前で残します。\n\n[%1]")
+                             .arg(FreeBackupPath(m_path)),
                  .icon = MessageIcon::Information});
     return KeepBackup(m_path);
 }

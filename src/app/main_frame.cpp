@@ -58,7 +58,7 @@ constexpr PaneExtents::Share kVideoShare{0.2, 0.4};
 
 CMainFrame::CMainFrame()
     : m_commands(new CommandTable(this)), m_fileList(new MediaFileList(this)),
-      m_playback(new Playback(*this, DefaultAudioOutput())),
+      m_playback(new Playback(*this, DefaultAudioOutput())), m_openingSteps(m_playback->Player()),
       m_view(new CChildView(m_dictation, this)), m_videoView(new CVideoView),
       m_autoHide(new AutoHidePanes(*this, m_view)), m_paneExtents(new PaneExtents(*this)),
       m_fileListControl(new CFileList(*m_fileList)), m_rangePane(new CPlayRange),
@@ -80,6 +80,10 @@ CMainFrame::CMainFrame()
     m_record =
         std::make_unique<RecordPart>(RecordFileIn(DataFolderPath()), m_dictation, *m_sentences);
     m_record->Open(this);
+    m_recordChoices =
+        new RecordChoices(*m_record, *m_rangePane, *m_sentences, m_playback->Player(), this, this);
+    m_nextRange = std::make_unique<NextRange>(m_playback->Controller(), *m_record, *m_recordChoices,
+                                              *m_sentences, *m_rangePane);
 
     BuildCommands();
     BuildMenus();
@@ -92,6 +96,7 @@ CMainFrame::CMainFrame()
     m_resume = std::make_unique<ResumeKeeper>(DataFolderPath() + QStringLiteral("/resume.json"),
                                               m_playback->Player(), m_playback->Controller(),
                                               m_rangePane->Ranges(), m_dictation);
+    BuildOpeningSteps();
     // The slider's position: the stored "f-vol" held in 0..50.
     m_playback->Player().SetFileVolumeAttenuation(
         MediaPlayer::kLongestAttenuation - m_sliders->Sliders().Position(Slider::FileVolume));
@@ -108,16 +113,17 @@ CMainFrame::CMainFrame()
         return AskText(m_rangePane, caption, text);
     });
     m_view->SetRangeListReceiver(m_rangePane);
-    m_rangePane->SetSentenceEditor([this](const QString& name) {
-        EditSentenceAnswer(*m_sentences, m_rangePane->Ranges(), name, m_rangePane);
-    });
+    m_rangePane->SetSentenceEditor(
+        [this](RangeId id) { EditSentenceAnswer(m_rangePane->Ranges(), id, m_rangePane); });
     connect(m_playback, &Playback::PassStarted, this, [this](double rate) {
         const RangeController& range = m_playback->Controller();
         m_record->Keeper().OnPassStarted(rate, range.RangeStart(), range.RangeEnd());
         m_dictation.OnNextSentenceHeard();
     });
     connect(m_record.get(), &RecordPart::SentenceResult, m_sentenceResult, &QLabel::setText);
-    connect(m_record.get(), &RecordPart::SentenceChosen, this, &CMainFrame::SelectRecordedSentence);
+    connect(m_recordChoices, &RecordChoices::Told, m_sentenceResult, &QLabel::setText);
+    connect(m_recordChoices, &RecordChoices::SentencePicked, this,
+            [this] { FocusWithin(m_view, Qt::OtherFocusReason); });
     connect(m_soundPass, &SoundPass::Progressed, this, &CMainFrame::ShowEnvelope);
     connect(m_soundPass, &SoundPass::Finished, this, &CMainFrame::ShowEnvelope);
     // A pause of the drill waits while the learner types.
@@ -294,37 +300,31 @@ void CMainFrame::ShowEnvelope() {
     m_view->SetEnvelope(IsOne(Setting::kWave) && IsOpen() ? m_soundPass->Current() : Envelope{});
 }
 
-void CMainFrame::SelectNextWeakSentence() {
-    std::optional<QString> next = m_record->WeakSentenceAfter(m_rangePane->Ranges().CurrentRange());
-    if (!next) {
-        const QStringList order = m_record->WeakSentences();
-        if (order.isEmpty()) {
-            m_record->EndWeakDrill();
-            m_playback->Player().Stop();
-            m_sentenceResult->setText(QStringLiteral("苦手な文はもうありません。"));
-            return;
-        }
-        m_record->StartWeakDrill(order);
-        next = order.first();
-    }
-    // The same sentence once more: selecting it again would keep what was typed.
-    if (*next == m_rangePane->Ranges().CurrentRange()) m_sentences->TypeAgain();
-    m_rangePane->SelectRange(*next);
-}
-
-void CMainFrame::SelectRecordedSentence(const SentenceStanding& sentence) {
-    if (!IsOpen()) return;
-    const std::optional<rangelist> range =
-        m_rangePane->Ranges().FindRangeByName(sentence.rangeName);
-    if (sentence.rangeName.isEmpty()) {
-        // The model answer: the whole medium.
-        m_rangePane->SelectRange(RangeList::NoneName());
-    } else if (range && range->start == sentence.rangeStart && range->end == sentence.rangeEnd) {
-        m_rangePane->SelectRange(sentence.rangeName);
-    } else {
-        SendSetRange(this, {sentence.rangeStart, sentence.rangeEnd});
-    }
-    FocusWithin(m_view, Qt::OtherFocusReason);
+// Each part takes up a newly opened medium in this order; a box shown by
+// one (a malformed file) lets the medium fail and close before the next.
+void CMainFrame::BuildOpeningSteps() {
+    MediaPlayer& player = m_playback->Player();
+    RangeList& ranges = m_rangePane->Ranges();
+    m_openingSteps.Add([this, &player] {
+        setWindowTitle(m_title.For(player.MediaPath()));
+        player.Graph().SetVideoFrameReceiver(m_videoView);
+        m_fileListControl->EnsureCurrentFileVisible();
+        m_dictation.OnMediaOpened(player.ModelAnswerPath());
+    });
+    m_openingSteps.Add([&player, &ranges] {
+        ranges.LoadRangeFile(player.RangeFilePath(), SentenceAnswersPath(player.MediaPath()));
+    });
+    m_openingSteps.Add([this, &player, &ranges] {
+        m_sentences->OnMediaOpened();
+        m_record->OnMediaOpened(player.MediaPath());
+        m_sentenceResult->clear();
+        m_view->OnMediaOpened(player.Duration(), ranges.NamedRangeCount() > 0,
+                              m_dictation.ModelAnswer());
+        m_videoView->update();
+        m_soundPass->Start(player.MediaPath());
+        // The view shows the whole medium now: where the learner left it comes after.
+        m_nextRange->OnMediaOpened(m_resume->OnMediaOpened());
+    });
 }
 
 bool CMainFrame::OpenMedia(const QString& path) {
@@ -493,7 +493,7 @@ void CMainFrame::OpenDropped(const QList<QUrl>& urls) {
     }
     const QString path = urls.first().toLocalFile();
     if (IsOpen() && SubtitleFormatOfPath(path) && QFileInfo(path).isFile()) {
-        ImportSubtitles(*m_sentences, m_rangePane->Ranges(), SentenceFrameOf(), path);
+        ImportSubtitles(m_rangePane->Ranges(), SentenceFrameOf(), path);
         FocusWithin(m_view, Qt::OtherFocusReason);
         return;
     }
@@ -548,40 +548,11 @@ bool CMainFrame::HasValidExtension(const QString& path) {
 }
 
 void CMainFrame::MediaOpened() {
-    MediaPlayer& player = m_playback->Player();
-    const OpeningCount::Stamp opening = player.Opening();
-    setWindowTitle(m_title.For(player.MediaPath()));
-    player.Graph().SetVideoFrameReceiver(m_videoView);
-    m_fileListControl->EnsureCurrentFileVisible();
-    // Either file may be malformed: its box lets the medium fail and close meanwhile.
-    m_dictation.OnMediaOpened(player.ModelAnswerPath());
-    if (!player.IsStillOpen(opening)) return;
-    const bool hasRanges = m_rangePane->Ranges().LoadRangeFile(player.RangeFilePath());
-    if (!player.IsStillOpen(opening)) return;
-    m_sentences->OnMediaOpened(player.MediaPath());
-    if (!player.IsStillOpen(opening)) return;
-    m_record->OnMediaOpened(player.MediaPath());
-    m_sentenceResult->clear();
-    m_view->OnMediaOpened(player.Duration(), hasRanges, m_dictation.ModelAnswer());
-    m_videoView->update();
-    m_soundPass->Start(player.MediaPath());
-    // The view shows the whole medium now: where the learner left it comes after.
-    const bool rangeResumed = m_resume->OnMediaOpened();
-    // A drill begins on the first named range, unless the learner left another.
-    if (m_playback->Controller().Mode() == PlayMode::Drill && !rangeResumed &&
-        m_rangePane->Ranges().NamedRangeCount() > 0) {
-        SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
-    }
+    m_openingSteps.Run();
 }
 
 bool CMainFrame::SelectNextRange() {
-    if (m_record->IsWeakDrillOn() && m_playback->Controller().Mode() == PlayMode::Drill) {
-        SelectNextWeakSentence();
-        return true;
-    }
-    if (!m_sentences->HasNextRange()) return false;
-    SendAppMessage(m_rangePane, WM_APP_NEXT_RANGE);
-    return true;
+    return m_nextRange->Select();
 }
 
 void CMainFrame::OpenNextFile() {

@@ -5,9 +5,12 @@
 
 #include "answers/dictation_session.h"
 #include "drill/drill_runner.h"
+#include "drill/next_range.h"
 #include "drill/resume_keeper.h"
 #include "playback/media_title.h"
+#include "playback/opening_steps.h"
 #include "playback/playback.h"
+#include "record/record_choices.h"
 #include "record/record_part.h"
 
 #include <QMainWindow>
@@ -102,14 +105,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     void RunSettings();
     bool IsOpen() const;
     SentenceFrame SentenceFrameOf();
-    // A sentence was typed to its end in test mode: on to the next, if wanted.
-    // The drill of weak sentences moves on: the next one, or a new round over
-    // what the record says now; when none is weak any more, playing stops.
-    void SelectNextWeakSentence();
-    // A sentence of the record pane: its named range when it still has the
-    // same place, else its place as the play range; the model answer's is
-    // the whole medium.
-    void SelectRecordedSentence(const SentenceStanding& sentence);
+    void BuildOpeningSteps();
     // The pass over the sound came further: the position bar shows it, if wanted.
     void ShowEnvelope();
     // Scans a folder or file, opens its first medium and gives the keys back to the view.
@@ -140,8 +136,11 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     DictationSession m_dictation;
     // After the dictation: it ends an attempt under way when it goes.
     std::unique_ptr<RecordPart> m_record;
+    RecordChoices* m_recordChoices = nullptr;
+    std::unique_ptr<NextRange> m_nextRange;
     MediaFileList* m_fileList;
     Playback* m_playback;
+    OpeningSteps m_openingSteps;
     CChildView* m_view;
     CVideoView* m_videoView;
     AutoHidePanes* m_autoHide;

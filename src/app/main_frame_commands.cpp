@@ -62,9 +62,9 @@ void CMainFrame::BuildCommands() {
          .isDragging = [this] { return IsDragging(); },
          .owner = this});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
-    RegisterSentenceCommands(*m_commands, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf());
+    RegisterSentenceCommands(*m_commands, m_rangePane->Ranges(), SentenceFrameOf());
     RegisterPauseCommands(
-        *m_commands, *m_soundPass, *m_sentences, m_rangePane->Ranges(), SentenceFrameOf(),
+        *m_commands, *m_soundPass, m_rangePane->Ranges(), SentenceFrameOf(),
         [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });
     RegisterRecordCommands(
         *m_commands, *m_record, *m_sentences,

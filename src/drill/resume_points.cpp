@@ -92,7 +92,7 @@ bool ResumePoints::Load() {
 // Renamed, not copied: it may be no file at all (a folder, a FIFO), and a
 // rename keeps whatever it is as it is.
 bool ResumePoints::MoveUnreadStoreAside() {
-    const QString backup = m_path + QStringLiteral(".bak");
+    const QString backup = FreeBackupPath(m_path);
     if (std::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(backup).constData()) !=
         0)
         return false;

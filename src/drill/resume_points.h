@@ -24,7 +24,7 @@
 // number of at least 0 as 0), and an entry without a size is skipped. A store
 // that cannot be read at all (not JSON of this shape, another version, not a
 // regular file, larger than 64 MiB) is kept aside as it is, as
-// "resume.json.bak" (replacing an older one), and a fresh store is begun: it
+// "resume.json.bak" (or the next free backup name), and a fresh store is begun: it
 // is never written over. The store is written whole through a temporary file.
 // Nothing here shows a message: the caller decides what a failed write means.
 

@@ -10,13 +10,8 @@
 
 namespace {
 
-// The model answer and the range file of the medium at `mediaPath`.
-QStringList SidecarsOf(const QString& mediaPath) {
-    return {ModelAnswerPath(mediaPath), RangeFilePath(mediaPath)};
-}
-
 // Where the medium goes: a name in the move folder under which it and each
-// sidecar it has are all free, so the three stay together.
+// sidecar it has are all free, so they all stay together.
 std::optional<QString> TargetOf(const QString& path, const QString& moveFolder) {
     const QFileInfo original(path);
     // A file moved into its own folder would only be renamed.

@@ -1,7 +1,7 @@
 #pragma once
 // The file list's delete command: a medium is moved out of the way into the
-// move folder, never deleted, and its model answer and range file go with it,
-// beside it under its new name.
+// move folder, never deleted, and every file that belongs to it (SidecarsOf)
+// goes with it, beside it under its new name.
 
 #include <QString>
 
@@ -13,7 +13,7 @@ class QObject;
 // is the list's only file, `frame` first closes the medium (WM_APP+33); when
 // it is the current file, `frame` first opens the next one (command
 // "次のファイル"). False when the file could not be moved: it is still there,
-// and so are its model answer, its range file and its row; when the move
+// and so are the files that belong to it and its row; when the move
 // folder cannot take it, playback was left alone too.
 bool MoveFileAway(MediaFileList& files, const QString& path, const QString& moveFolder,
                   QObject* frame);

@@ -25,3 +25,7 @@ QString RangeFilePath(const QString& mediaPath) {
 QString SentenceAnswersPath(const QString& mediaPath) {
     return SidecarPath(mediaPath, u".sentences.tsv");
 }
+
+QStringList SidecarsOf(const QString& mediaPath) {
+    return {ModelAnswerPath(mediaPath), RangeFilePath(mediaPath), SentenceAnswersPath(mediaPath)};
+}

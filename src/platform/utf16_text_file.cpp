@@ -109,35 +109,49 @@ std::optional<QString> DecodeTextFile(QByteArrayView bytes) {
 
 // A file too large to be a list, or not a file at all, was never read: it is
 // moved to "<path>.bak" whole instead of being read to be copied.
-bool KeepBackup(const QString& path) {
-    const QString backup = path + QStringLiteral(".bak");
+QString FreeBackupPath(const QString& path) {
+    const auto taken = [](const QString& candidate) {
+        const QFileInfo info(candidate);
+        return info.exists() || info.isSymLink();
+    };
+    QString backup = path + QStringLiteral(".bak");
+    for (int number = 1; taken(backup); ++number)
+        backup = QStringLiteral("%1.%2.bak").arg(path).arg(number);
+    return backup;
+}
+
+std::optional<FileProblem> BackUpFile(const QString& path) {
+    const QString backup = FreeBackupPath(path);
     const FileBytes old = ReadRegularFile(path, kLargestListFileBytes);
     if (old.failure == FileFailure::Malformed) {
         if (std::rename(QFile::encodeName(path).constData(),
                         QFile::encodeName(backup).constData()) == 0) {
-            return true;
+            return std::nullopt;
         }
-        ReportFileFailure(FileFailure::Create, backup);
-        return false;
+        return FileProblem{FileFailure::Create, backup};
     }
-    if (old.failure) {
-        ReportFileFailure(*old.failure, path);
-        return false;
-    }
-    if (const auto failure = WriteWholeFile(backup, old.bytes)) {
-        ReportFileFailure(*failure, backup);
-        return false;
-    }
-    return true;
+    if (old.failure) return FileProblem{*old.failure, path};
+    if (const auto failure = WriteWholeFile(backup, old.bytes))
+        return FileProblem{*failure, backup};
+    return std::nullopt;
+}
+
+bool KeepBackup(const QString& path) {
+    const std::optional<FileProblem> problem = BackUpFile(path);
+    if (problem) ReportFileFailure(problem->failure, problem->path);
+    return !problem;
 }
 
 // Only a regular file is looked at: nothing else was saved by a text editor,
 // and a file that cannot be read could not be copied either.
-bool KeepBackupOfUtf8File(const QString& path) {
+bool IsUtf8TextFile(const QString& path) {
     const FileBytes start =
         ReadRegularFile(path, std::numeric_limits<qint64>::max(), kEncodingSampleBytes);
-    if (start.failure || EncodingOf(start.bytes) != TextEncoding::Utf8) return true;
-    return KeepBackup(path);
+    return !start.failure && EncodingOf(start.bytes) == TextEncoding::Utf8;
+}
+
+bool KeepBackupOfUtf8File(const QString& path) {
+    return !IsUtf8TextFile(path) || KeepBackup(path);
 }
 
 std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes) {
@@ -194,7 +208,7 @@ TextUpToNul CutAtNul(QStringView fileText) {
     return {fileText.left(nul), nul + 1 < fileText.size()};
 }
 
-std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text) {
+QByteArray Utf16FileBytes(const QString& text) {
     QByteArray bytes;
     bytes.reserve(2 + text.size() * 2);
     bytes.append(kByteOrderMark, 2);
@@ -202,7 +216,11 @@ std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& te
         bytes.append(static_cast<char>(c.unicode() & 0xFF));
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
-    return WriteWholeFile(path, bytes);
+    return bytes;
+}
+
+std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text) {
+    return WriteWholeFile(path, Utf16FileBytes(text));
 }
 
 Utf16Records SplitRecords(QStringView fileText, qsizetype longestLine) {

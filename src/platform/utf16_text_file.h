@@ -15,8 +15,8 @@
 // A zero byte is the high byte of every ASCII character in UTF-16LE, and text
 // saved as UTF-8 holds none. Bytes that are not valid UTF-8 (a file in a legacy
 // encoding such as Shift_JIS) make a malformed file, not a text of garbage.
-// The program writes its own form only: a file read as UTF-8 is kept as
-// "<path>.bak" before the first write over it.
+// The program writes its own form only: a file read as UTF-8 is kept as a
+// backup ("<path>.bak", see FreeBackupPath) before the first write over it.
 
 #include <QByteArrayView>
 #include <QString>
@@ -100,9 +100,22 @@ struct TextUpToNul {
 };
 TextUpToNul CutAtNul(QStringView fileText);
 
-// Keeps the file at `path`, as it is, as "<path>.bak", replacing an older
-// one; reports a failure. False when it could not be kept.
+struct FileProblem {
+    FileFailure failure;
+    QString path; // the file the failure is about
+};
+
+// Where the next backup of `path` goes: "<path>.bak", or when that name is
+// taken, "<path>.1.bak", "<path>.2.bak" and so on. A backup that exists is
+// never replaced, so the oldest copy keeps the plain name.
+QString FreeBackupPath(const QString& path);
+// Keeps the file at `path`, as it is, under FreeBackupPath; the problem, if any.
+std::optional<FileProblem> BackUpFile(const QString& path);
+// BackUpFile, reporting a failure. False when it could not be kept.
 bool KeepBackup(const QString& path);
+
+// A regular file at `path` whose bytes read as UTF-8: saved by another program.
+bool IsUtf8TextFile(const QString& path);
 
 // Before the program writes its own form over the file at `path`: a regular
 // file that reads as UTF-8 (saved by another program) is first kept with
@@ -113,6 +126,8 @@ bool KeepBackupOfUtf8File(const QString& path);
 // over it; returns the failure, if any.
 std::optional<FileFailure> WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// FF FE and then `text`: the bytes of a file in the program's own form.
+QByteArray Utf16FileBytes(const QString& text);
 // Writes FF FE and then `text`; returns the failure, if any.
 std::optional<FileFailure> WriteUtf16File(const QString& path, const QString& text);
 
@@ -144,8 +159,8 @@ struct ListFileReading {
 //   "<path>.bak" (KeepBackupOfUtf8File);
 // - it did not, and `text` is the list as read (the learner changed nothing):
 //   left alone, byte for byte, so that it is reported again when next read;
-// - it did not, and the list changed: the old file is first kept beside it as
-//   "<path>.bak", replacing an older one, and only then is it written (one
+// - it did not, and the list changed: the old file is first kept beside it
+//   (KeepBackup), and only then is it written (one
 //   that was never read, too large or not a file, is moved there whole).
 // Failures are reported. True when `path` now holds `text`.
 bool WriteBackListFile(const QString& path, const QString& text, const ListFileReading& reading);

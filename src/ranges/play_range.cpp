@@ -25,22 +25,24 @@ CPlayRange::CPlayRange(QWidget* parent)
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row) { Activate(row); });
 }
 
+// Rows are keyed by their record, so that two rows of one name stay apart.
 void CPlayRange::ShowRows() {
     QList<ColouredList::Row> rows;
-    for (const rangelist& range : m_ranges.Rows())
-        rows.append({range.name, range.name});
+    const QList<rangelist> ranges = m_ranges.Rows();
+    for (qsizetype row = 0; row < ranges.size(); ++row)
+        rows.append({ranges[row].name, QString::number(m_ranges.IdAt(row))});
     m_list->SetRows(rows);
-    m_list->SetCurrentKey(m_ranges.CurrentRange());
+    m_list->SetCurrentKey(m_ranges.IsLoaded() ? QString::number(m_ranges.CurrentId()) : QString());
 }
 
 void CPlayRange::Activate(int row) {
     const QList<rangelist> rows = m_ranges.Rows();
     if (row < 0 || row >= rows.size()) return;
     const rangelist range = rows[row];
-    m_ranges.SetCurrentRange(range.name);
+    m_ranges.SetCurrentRow(row);
     m_list->scrollToItem(m_list->item(row, 0));
     if (!m_frame) return;
-    if (range.name == RangeList::NoneName()) {
+    if (row == 0) {
         SendSetRange(m_frame, {});
     } else {
         SendSetRange(m_frame, {range.start, range.end});
@@ -53,7 +55,7 @@ void CPlayRange::SelectRange(const QString& name) {
 }
 
 void CPlayRange::Step(int step) {
-    const qsizetype row = m_ranges.FindRow(m_ranges.CurrentRange(), Qt::CaseInsensitive);
+    const qsizetype row = m_ranges.CurrentRow();
     if (row < 0) {
         if (step < 0) {
             ShowMessage(
@@ -73,7 +75,7 @@ void CPlayRange::Step(int step) {
 // The list takes the focus even without a current range, so that Tab never
 // stops short of a visible pane.
 void CPlayRange::FocusCurrentRange(Qt::FocusReason reason) {
-    m_list->FocusRow(m_list->RowOf(m_ranges.CurrentRange()), reason);
+    m_list->FocusRow(static_cast<int>(m_ranges.CurrentRow()), reason);
 }
 
 void CPlayRange::OpenMenu(QPoint globalPlace) {
@@ -84,19 +86,19 @@ void CPlayRange::OpenMenu(QPoint globalPlace) {
     }
     m_menuRow = m_list->SelectedRow();
     if (m_menuRow < 0) return;
-    const QString name = m_list->KeyAt(m_menuRow);
+    const RangeId id = m_ranges.IdAt(m_menuRow);
     const QString askedPath = m_ranges.FilePath();
     QMenu menu(this);
     QAction* rename = menu.addAction(QStringLiteral("名前変更"));
     QAction* remove = menu.addAction(QStringLiteral("削除"));
-    QAction* editSentence = m_editSentence && name != RangeList::NoneName()
+    QAction* editSentence = m_editSentence && id != RangeList::kNoneId
                                 ? menu.addAction(QStringLiteral("文の解答を編集"))
                                 : nullptr;
     const QAction* chosen = menu.exec(globalPlace);
     if (!chosen || !m_ranges.AnswerApplies(askedPath)) return;
-    if (chosen == rename) m_ranges.RenameRange(name);
-    if (chosen == remove) m_ranges.DeleteRange(name);
-    if (chosen == editSentence) m_editSentence(name);
+    if (chosen == rename) m_ranges.RenameRange(id);
+    if (chosen == remove) m_ranges.DeleteRange(id);
+    if (chosen == editSentence) m_editSentence(id);
 }
 
 void CPlayRange::OpenMenuAtSelectedRow() {

@@ -25,9 +25,9 @@ class CPlayRange : public QWidget {
     // Where WM_APP+7 and WM_APP+36 go, and where WM_APP+30 goes.
     void SetFrameReceiver(QObject* frame) { m_frame = frame; }
     void SetMainView(QObject* view) { m_ranges.SetMainView(view); }
-    // What "文の解答を編集" of the context menu does with the range's name; the
-    // menu has no such entry without it.
-    void SetSentenceEditor(std::function<void(const QString& name)> edit) {
+    // What "文の解答を編集" of the context menu does with the range; the menu
+    // has no such entry without it.
+    void SetSentenceEditor(std::function<void(RangeId id)> edit) {
         m_editSentence = std::move(edit);
     }
 
@@ -52,5 +52,5 @@ class CPlayRange : public QWidget {
     ColouredList* m_list;
     QObject* m_frame = nullptr;
     int m_menuRow = -1;
-    std::function<void(const QString& name)> m_editSentence;
+    std::function<void(RangeId id)> m_editSentence;
 };

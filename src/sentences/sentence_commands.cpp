@@ -6,9 +6,7 @@
 #include "files/sidecar_paths.h"
 #include "platform/message_box.h"
 #include "platform/utf16_text_file.h"
-#include "ranges/range_list.h"
 #include "sentences/sentence_import.h"
-#include "sentences/sentence_selection.h"
 #include "sentences/subtitle_export.h"
 #include "sentences/subtitle_import_dlg.h"
 #include "widgets/command_table.h"
@@ -25,7 +23,7 @@ ImportPlace AskImportPlace(QWidget* owner, const QString& caption) {
     const MessageAnswer answer = ShowMessage(
         {.owner = owner,
          .text = QStringLiteral("このファイルにはすでに名前付きの範囲があります。\n\n"
-                                "はい: 置き換える（今の範囲ファイルは .prl.bak として残します）\n"
+                                "はい: 置き換える（今の範囲と文の解答は .bak として残します）\n"
                                 "いいえ: 今の範囲の後に追加する\n"
                                 "キャンセル: 何もしない"),
          .caption = caption,
@@ -38,18 +36,19 @@ ImportPlace AskImportPlace(QWidget* owner, const QString& caption) {
 }
 
 // The named ranges by start, each with its sentence answer or else its name.
-QList<SubtitleCue> RangesAsCues(const SentenceSelection& sentences, const RangeList& ranges) {
+QList<SubtitleCue> RangesAsCues(const RangeList& ranges) {
     QList<SubtitleCue> cues;
-    for (const rangelist& range : ranges.Rows()) {
+    const QList<rangelist> rows = ranges.Rows();
+    for (qsizetype row = 1; row < rows.size(); ++row) {
+        const rangelist& range = rows[row];
         if (range.name == RangeList::NoneName()) continue;
-        cues.append({range.start, range.end,
-                     sentences.Answers().For(range.start, range.end).value_or(range.name)});
+        const QString sentence = ranges.SentenceAt(row);
+        cues.append({range.start, range.end, sentence.isEmpty() ? range.name : sentence});
     }
     return cues;
 }
 
-void ExportRangesAsSubtitles(const SentenceSelection& sentences, const RangeList& ranges,
-                             const SentenceFrame& frame) {
+void ExportRangesAsSubtitles(const RangeList& ranges, const SentenceFrame& frame) {
     const QString askedPath = ranges.FilePath();
     const QString proposed = SidecarPath(frame.mediaPath(), u".srt");
     const QString chosen = ChooseFile(
@@ -67,7 +66,7 @@ void ExportRangesAsSubtitles(const SentenceSelection& sentences, const RangeList
                        frame.owner);
         return;
     }
-    const QByteArray bytes = SubtitleFileBytes(RangesAsCues(sentences, ranges), *format);
+    const QByteArray bytes = SubtitleFileBytes(RangesAsCues(ranges), *format);
     if (const std::optional<FileFailure> failure = WriteWholeFile(chosen, bytes)) {
         ReportFileFailure(*failure, chosen);
     }
@@ -75,8 +74,7 @@ void ExportRangesAsSubtitles(const SentenceSelection& sentences, const RangeList
 
 } // namespace
 
-void ImportSubtitles(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
-                     QString subtitlePath) {
+void ImportSubtitles(RangeList& ranges, const SentenceFrame& frame, QString subtitlePath) {
     const OpeningCount::Stamp opening = frame.opening();
     const QString mediaPath = frame.mediaPath();
     if (subtitlePath.isEmpty()) subtitlePath = ProposedSubtitleFile(mediaPath);
@@ -94,13 +92,11 @@ void ImportSubtitles(SentenceSelection& sentences, RangeList& ranges, const Sent
     }
     const std::optional<QList<SubtitleCue>> cues =
         AskSubtitleImport({frame.owner, mediaPath, frame.duration(), subtitlePath});
-    if (cues)
-        PutSentenceRanges(sentences, ranges, frame, {opening, mediaPath}, *cues, kImportCaption);
+    if (cues) PutSentenceRanges(ranges, frame, {opening, mediaPath}, *cues, kImportCaption);
 }
 
-void PutSentenceRanges(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
-                       const AskedMedium& asked, const QList<SubtitleCue>& cues,
-                       const QString& caption) {
+void PutSentenceRanges(RangeList& ranges, const SentenceFrame& frame, const AskedMedium& asked,
+                       const QList<SubtitleCue>& cues, const QString& caption) {
     const auto stillOpen = [&] {
         if (frame.isStillOpen(asked.opening)) return true;
         ReportAnswerDropped(asked.mediaPath, frame.owner);
@@ -113,33 +109,29 @@ void PutSentenceRanges(SentenceSelection& sentences, RangeList& ranges, const Se
         if (place == ImportPlace::Cancel || !stillOpen()) return;
         replace = place == ImportPlace::Replace;
     }
-    sentences.Import(SentenceImportOf(cues), replace);
+    const int firstNumber = replace ? 1 : NextSentenceNumber(ranges.Records());
+    ranges.PutRanges(SentenceRangesOf(cues, firstNumber), replace);
 }
 
-void EditSentenceAnswer(SentenceSelection& sentences, RangeList& ranges, const QString& name,
-                        QWidget* owner) {
-    const std::optional<rangelist> range = ranges.FindRangeByName(name);
-    if (!range) return;
+void EditSentenceAnswer(RangeList& ranges, RangeId id, QWidget* owner) {
+    const qsizetype row = ranges.RowOf(id);
+    if (row < 1) return;
     const QString askedPath = ranges.FilePath();
     const std::optional<QString> text =
-        AskText(owner, QStringLiteral("文の解答の編集: %1").arg(name),
-                sentences.Answers().For(range->start, range->end).value_or(QString()),
-                TextEntryKind::Sentence);
+        AskText(owner, QStringLiteral("文の解答の編集: %1").arg(ranges.Rows()[row].name),
+                ranges.SentenceAt(row), TextEntryKind::Sentence);
     if (!text || !ranges.AnswerApplies(askedPath)) return;
-    sentences.SetSentenceOf(name, *text);
+    ranges.SetSentence(id, text->trimmed());
 }
 
-void RegisterSentenceCommands(CommandTable& commands, SentenceSelection& sentences,
-                              RangeList& ranges, SentenceFrame frame) {
+void RegisterSentenceCommands(CommandTable& commands, RangeList& ranges, SentenceFrame frame) {
     const auto isOpen = frame.isOpen;
     commands.Add({kImportSubtitles, QStringLiteral("字幕・台本から範囲を作る..."),
                   QKeySequence(Qt::CTRL | Qt::Key_I),
-                  [&sentences, &ranges, frame] { ImportSubtitles(sentences, ranges, frame); },
-                  isOpen});
-    commands.Add(
-        {kExportSubtitles,
-         QStringLiteral("範囲を字幕として書き出す..."),
-         {},
-         [&sentences, &ranges, frame] { ExportRangesAsSubtitles(sentences, ranges, frame); },
-         [&ranges, isOpen] { return isOpen() && ranges.NamedRangeCount() > 0; }});
+                  [&ranges, frame] { ImportSubtitles(ranges, frame); }, isOpen});
+    commands.Add({kExportSubtitles,
+                  QStringLiteral("範囲を字幕として書き出す..."),
+                  {},
+                  [&ranges, frame] { ExportRangesAsSubtitles(ranges, frame); },
+                  [&ranges, isOpen] { return isOpen() && ranges.NamedRangeCount() > 0; }});
 }

@@ -5,7 +5,7 @@
 
 #include "base/media_time.h"
 #include "base/opening_count.h"
-
+#include "ranges/range_list.h"
 #include "sentences/subtitle_cue.h"
 
 #include <QString>
@@ -14,8 +14,6 @@
 
 class CommandTable;
 class QWidget;
-class RangeList;
-class SentenceSelection;
 
 // What the commands need of the frame: the open medium and the window that owns their boxes.
 struct SentenceFrame {
@@ -27,27 +25,24 @@ struct SentenceFrame {
     QWidget* owner = nullptr;
 };
 
-void RegisterSentenceCommands(CommandTable& commands, SentenceSelection& sentences,
-                              RangeList& ranges, SentenceFrame frame);
+void RegisterSentenceCommands(CommandTable& commands, RangeList& ranges, SentenceFrame frame);
 
 // The subtitle dialog on `subtitlePath`, or on the file beside the medium,
 // or on one the learner chooses; then the ranges are made, replacing or
 // after the named ranges the medium has, as the learner answers.
-void ImportSubtitles(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
-                     QString subtitlePath = {});
+void ImportSubtitles(RangeList& ranges, const SentenceFrame& frame, QString subtitlePath = {});
 
 // Named ranges with their sentence answers made of `cues` (a cue without a
 // text makes a range named by its number alone), replacing or after the
-// named ranges the medium has, as the learner answers; nothing when the
-// medium the cues were asked about is no longer open.
+// named ranges the medium has, as the learner answers (added ones go on
+// with the numbers after the highest there); nothing when the medium the
+// cues were asked about is no longer open.
 struct AskedMedium {
     OpeningCount::Stamp opening = 0;
     QString mediaPath;
 };
-void PutSentenceRanges(SentenceSelection& sentences, RangeList& ranges, const SentenceFrame& frame,
-                       const AskedMedium& asked, const QList<SubtitleCue>& cues,
-                       const QString& caption);
+void PutSentenceRanges(RangeList& ranges, const SentenceFrame& frame, const AskedMedium& asked,
+                       const QList<SubtitleCue>& cues, const QString& caption);
 
-// Asks for the sentence answer of the named range `name`.
-void EditSentenceAnswer(SentenceSelection& sentences, RangeList& ranges, const QString& name,
-                        QWidget* owner);
+// Asks for the sentence answer of the named range `id`.
+void EditSentenceAnswer(RangeList& ranges, RangeId id, QWidget* owner);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 QString SentenceRangeName(int number, const QString& text) {
     QString line = text.simplified();
     line.remove(kFieldSeparator);
@@ -14,15 +16,28 @@ QString SentenceRangeName(int number, const QString& text) {
     return name.trimmed().left(kLongestRangeName);
 }
 
-SentenceImport SentenceImportOf(const QList<SubtitleCue>& sentences) {
-    SentenceImport import;
-    int number = 0;
+QList<NamedRange> SentenceRangesOf(const QList<SubtitleCue>& sentences, int firstNumber) {
+    QList<NamedRange> ranges;
+    int number = firstNumber;
     for (const SubtitleCue& sentence : sentences) {
-        import.ranges.append(
-            {SentenceRangeName(++number, sentence.text), sentence.start, sentence.end});
-        import.answers.append(sentence);
+        ranges.append({{SentenceRangeName(number++, sentence.text), sentence.start, sentence.end},
+                       sentence.text});
     }
-    return import;
+    return ranges;
+}
+
+int NextSentenceNumber(const QList<rangelist>& ranges) {
+    int highest = 0;
+    for (const rangelist& range : ranges) {
+        const qsizetype digits = std::find_if_not(range.name.cbegin(), range.name.cend(),
+                                                  [](QChar c) { return c.isDigit(); }) -
+                                 range.name.cbegin();
+        if (digits == 0 || (digits < range.name.size() && range.name[digits] != u' ')) continue;
+        bool ok = false;
+        const int number = range.name.left(digits).toInt(&ok);
+        if (ok) highest = std::max(highest, number);
+    }
+    return highest + 1;
 }
 
 QString ProposedSubtitleFile(const QString& mediaPath) {

@@ -2,13 +2,8 @@
 // Timed sentences (from subtitles) as named ranges, each with its sentence
 // answer: "001 Hello, how are you?" and so on, in the order they are heard.
 
-#include "ranges/range_file.h"
-#include "sentences/sentence_answers.h"
-
-struct SentenceImport {
-    QList<rangelist> ranges;
-    QList<SentenceAnswer> answers;
-};
+#include "ranges/range_list.h"
+#include "sentences/subtitle_cue.h"
 
 // How much of a sentence a range name shows after its number.
 inline constexpr qsizetype kNameTextLength = 40;
@@ -17,8 +12,11 @@ inline constexpr qsizetype kNameTextLength = 40;
 // "…"): a name the range file and the text entry dialog both hold.
 QString SentenceRangeName(int number, const QString& text);
 
-// One named range and one sentence answer per sentence, numbered from 1.
-SentenceImport SentenceImportOf(const QList<SubtitleCue>& sentences);
+// One named range with its sentence answer per sentence, numbered from `firstNumber`.
+QList<NamedRange> SentenceRangesOf(const QList<SubtitleCue>& sentences, int firstNumber = 1);
+// The number after the highest that begins a name of `ranges` ("004 …" gives
+// 5), so that sentences added after them go on counting; 1 when none does.
+int NextSentenceNumber(const QList<rangelist>& ranges);
 
 // The subtitle file beside the medium with its base name: "track.srt", then a
 // language's "track.en.srt", then the same for ".vtt" and ".lrc"; empty when

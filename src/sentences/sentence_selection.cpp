@@ -1,9 +1,6 @@
 #include "sentences/sentence_selection.h"
 
 #include "answers/dictation_session.h"
-#include "files/sidecar_paths.h"
-#include "ranges/range_list.h"
-#include "sentences/sentence_import.h"
 
 SentenceSelection::SentenceSelection(RangeList& ranges, DictationSession& session, QObject* parent)
     : QObject(parent), m_ranges(ranges), m_session(session) {
@@ -11,23 +8,21 @@ SentenceSelection::SentenceSelection(RangeList& ranges, DictationSession& sessio
 }
 
 // The dictation starts every medium without a sentence.
-void SentenceSelection::OnMediaOpened(const QString& mediaPath) {
-    m_answers.Load(SentenceAnswersPath(mediaPath));
+void SentenceSelection::OnMediaOpened() {
     m_followedRange.reset();
     m_followedSentence.reset();
     Follow();
 }
 
 void SentenceSelection::OnMediaClosed() {
-    m_answers.Clear();
     m_followedRange.reset();
     m_followedSentence.reset();
 }
 
 std::optional<rangelist> SentenceSelection::SelectedRange() const {
-    const QString& name = m_ranges.CurrentRange();
-    if (name.isEmpty() || name == RangeList::NoneName()) return std::nullopt;
-    return m_ranges.FindRangeByName(name);
+    const std::optional<NamedRange> selected = m_ranges.CurrentNamedRange();
+    if (!selected) return std::nullopt;
+    return selected->range;
 }
 
 void SentenceSelection::TypeAgain() {
@@ -36,9 +31,10 @@ void SentenceSelection::TypeAgain() {
 
 QList<rangelist> SentenceSelection::Sentences() const {
     QList<rangelist> sentences;
-    for (const rangelist& range : m_ranges.Rows()) {
-        if (range.name != RangeList::NoneName() && m_answers.For(range.start, range.end))
-            sentences.append(range);
+    const QList<rangelist> rows = m_ranges.Rows();
+    for (qsizetype row = 1; row < rows.size(); ++row) {
+        if (rows[row].name != RangeList::NoneName() && !m_ranges.SentenceAt(row).isEmpty())
+            sentences.append(rows[row]);
     }
     return sentences;
 }
@@ -48,25 +44,13 @@ bool SentenceSelection::HasNextRange() const {
     return row >= 0 && row + 1 < m_ranges.Rows().size();
 }
 
-bool SentenceSelection::SetSentenceOf(const QString& name, const QString& text) {
-    const std::optional<rangelist> range = m_ranges.FindRangeByName(name);
-    if (!range) return false;
-    const bool written = m_answers.Set(range->start, range->end, text.trimmed());
-    Follow();
-    return written;
-}
-
-bool SentenceSelection::Import(const SentenceImport& import, bool replace) {
-    const bool rangesWritten = m_ranges.PutRanges(import.ranges, replace);
-    const bool answersWritten = m_answers.Put(import.answers, replace);
-    Follow();
-    return rangesWritten && answersWritten;
-}
-
 void SentenceSelection::Follow() {
-    const std::optional<rangelist> range = SelectedRange();
-    std::optional<QString> sentence =
-        range ? m_answers.For(range->start, range->end) : std::nullopt;
+    const std::optional<NamedRange> selected = m_ranges.CurrentNamedRange();
+    const std::optional<RangeId> range =
+        selected ? std::optional(m_ranges.CurrentId()) : std::nullopt;
+    std::optional<QString> sentence = selected && !selected->sentence.isEmpty()
+                                          ? std::optional(selected->sentence)
+                                          : std::nullopt;
     if (range == m_followedRange && sentence == m_followedSentence) return;
     m_followedRange = range;
     m_followedSentence = sentence;
