@@ -74,4 +74,22 @@ foreach(document IN ITEMS "${README}" "${MANUAL_PAGES}/talvane.1" "${MANUAL_PAGE
     fail("${document} does not mention ${missing}")
   endif()
 endforeach()
+# Every file that travels with a medium is named where readme.txt says what
+# moves with it, so a new kind of file cannot be forgotten there.
+file(READ "${SOURCES}/files/sidecar_paths.cpp" sidecar_code)
+string(REGEX MATCHALL "SidecarPath\\(mediaPath, u\"\\.[a-z.]+\"\\)" sidecar_calls "${sidecar_code}")
+list(LENGTH sidecar_calls sidecar_count)
+if(sidecar_count LESS 3)
+  fail("found only ${sidecar_count} kinds of file beside a medium in ${SOURCES}/files/sidecar_paths.cpp")
+endif()
+file(READ "${README}" readme)
+string(REGEX MATCH "movepath=[^\n]*\n([^\n]+\n)*" movepath_paragraph "${readme}")
+foreach(call IN LISTS sidecar_calls)
+  string(REGEX REPLACE ".*u\"(\\.[a-z.]+)\".*" "\\1" extension "${call}")
+  string(FIND "${movepath_paragraph}" "${extension}" found)
+  if(found EQUAL -1)
+    fail("${README} does not say that ${extension} moves with its medium (movepath)")
+  endif()
+endforeach()
+
 message(STATUS "manual.pdf: ${pdf_size} bytes, ${image_count} pictures; readme.txt and the manual pages name all ${key_count} keys")

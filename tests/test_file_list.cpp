@@ -68,7 +68,8 @@ class TestFileList : public QObject {
     QString Moved(const QString& name) const {
         return m_world->Path(QStringLiteral("moved/") + name);
     }
-    // Three media in "lesson", each with both sidecar files; "moved" exists.
+    // Three media in "lesson", each with its model answer, ranges and sentence
+    // answers; "moved" exists.
     void MakeLesson() {
         QStringList paths;
         for (const char* base : {"a", "b", "c"}) {
@@ -76,6 +77,7 @@ class TestFileList : public QObject {
             WriteBytes(Media(name + ".mp3"), "sound of " + name.toLatin1());
             WriteBytes(Media(name + ".fofk"), "answer");
             WriteBytes(Media(name + ".prl"), "ranges");
+            WriteBytes(Media(name + ".sentences.tsv"), "sentences");
             paths.append(Media(name + ".mp3"));
         }
         QVERIFY(QDir().mkpath(m_world->Path(QStringLiteral("moved"))));
@@ -130,6 +132,8 @@ class TestFileList : public QObject {
         QTest::newRow("a folder of that name") << "a.mp3" << QStringList{"a.mp3/inside"} << "a (2)";
         QTest::newRow("only a sidecar's name taken")
             << "a.mp3" << QStringList{"a.prl", "a (2).fofk"} << "a (3)";
+        QTest::newRow("only the sentence answers' name taken")
+            << "a.mp3" << QStringList{"a.sentences.tsv"} << "a (2)";
         QTest::newRow("no extension") << "track" << QStringList{"track"} << "track (2)";
         QTest::newRow("dots in the name")
             << "unit 1.2.wav" << QStringList{"unit 1.2.wav"} << "unit 1.2 (2)";
@@ -145,6 +149,7 @@ class TestFileList : public QObject {
         WriteBytes(source, "the learner's file");
         WriteBytes(Media(base + ".fofk"), "answer");
         WriteBytes(Media(base + ".prl"), "ranges");
+        WriteBytes(Media(base + ".sentences.tsv"), "sentences");
         m_files->InstallScanResult(Media({}), {source, Media("other.mp3")});
         QVERIFY(QDir().mkpath(Moved({})));
         for (const QString& other : alreadyThere)
@@ -155,6 +160,7 @@ class TestFileList : public QObject {
         QCOMPARE(ReadBytes(Moved(movedAs + extension)), QByteArray("the learner's file"));
         QCOMPARE(ReadBytes(Moved(movedAs + ".fofk")), QByteArray("answer"));
         QCOMPARE(ReadBytes(Moved(movedAs + ".prl")), QByteArray("ranges"));
+        QCOMPARE(ReadBytes(Moved(movedAs + ".sentences.tsv")), QByteArray("sentences"));
         for (const QString& other : alreadyThere)
             QCOMPARE(ReadBytes(Moved(other)), QByteArray("another file"));
     }
@@ -192,9 +198,9 @@ class TestFileList : public QObject {
         QCOMPARE(m_files->Files(), before);
         // Found out before the next file was opened: playback was left alone.
         QVERIFY(m_frame->requests.isEmpty());
-        for (const char* name : {"c.mp3", "c.fofk", "c.prl", "b.mp3"})
+        for (const char* name : {"c.mp3", "c.fofk", "c.prl", "c.sentences.tsv", "b.mp3"})
             QVERIFY2(QFile::exists(Media(name)), name);
-        QVERIFY(QDir(Media({})).entryList(QDir::Files).size() == 9);
+        QVERIFY(QDir(Media({})).entryList(QDir::Files).size() == 12);
     }
 
     void movingAFileAwayTakesItsSidecarsAndItsRow() {
@@ -212,8 +218,10 @@ class TestFileList : public QObject {
         QVERIFY(QFile::exists(Moved("a.mp3")));
         QVERIFY(!QFile::exists(Media("a.fofk")));
         QVERIFY(!QFile::exists(Media("a.prl")));
+        QVERIFY(!QFile::exists(Media("a.sentences.tsv")));
         QCOMPARE(ReadBytes(Moved("a.fofk")), QByteArray("answer"));
         QCOMPARE(ReadBytes(Moved("a.prl")), QByteArray("ranges"));
+        QCOMPARE(ReadBytes(Moved("a.sentences.tsv")), QByteArray("sentences"));
         QVERIFY(QFile::exists(Media("b.fofk")));
 
         // The current file: the next one is opened before it moves.
@@ -231,9 +239,10 @@ class TestFileList : public QObject {
         QVERIFY(m_files->Files().isEmpty());
         QCOMPARE(m_files->CurrentFile(), Media("c.mp3"));
         QCOMPARE(SendGetPath(m_files.get(), WM_APP_GET_CURRENT_FILE), std::nullopt);
-        QCOMPARE(QDir(moveFolder).entryList(QDir::Files),
-                 (QStringList{"a.fofk", "a.mp3", "a.prl", "b.fofk", "b.mp3", "b.prl", "c.fofk",
-                              "c.mp3", "c.prl"}));
+        QCOMPARE(
+            QDir(moveFolder).entryList(QDir::Files),
+            (QStringList{"a.fofk", "a.mp3", "a.prl", "a.sentences.tsv", "b.fofk", "b.mp3", "b.prl",
+                         "b.sentences.tsv", "c.fofk", "c.mp3", "c.prl", "c.sentences.tsv"}));
     }
 
     void thePaneHighlightsAndActivates() {
