@@ -141,6 +141,15 @@ class TestCommandLine : public QObject {
         QTest::newRow("a record") << true << "out.csv" << 0 << QString();
         QTest::newRow("no record") << false << "out.csv" << 1 << "no practice record";
         QTest::newRow("a folder as the target") << true << "Documents" << 1 << "cannot write";
+        // The record's own files are never written over, by any of their names.
+        const QString itself = QStringLiteral("practice record itself");
+        const QString record = QStringLiteral("Documents/Talvane/record.sqlite");
+        QTest::newRow("the record") << true << record << 1 << itself;
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            QTest::newRow(suffix) << true << record + QLatin1String(suffix) << 1 << itself;
+        QTest::newRow("a link to the record") << true << "link.csv" << 1 << itself;
+        QTest::newRow("the record through another path")
+            << true << "Documents/../Documents/Talvane/record.sqlite" << 1 << itself;
     }
     void theProgramExportsTheRecord() {
         QFETCH(bool, recorded);
@@ -160,6 +169,9 @@ class TestCommandLine : public QObject {
             store.Add(attempt, {{attempt.started, u'a', u'b', QStringLiteral("word"), 0}});
             QVERIFY(store.WaitUntilWritten(10000));
         }
+        if (target == QStringLiteral("link.csv"))
+            QVERIFY(QFile::link(record, world.Path(QStringLiteral("link.csv"))));
+        const QByteArray recordBefore = recorded ? ReadBytes(record) : QByteArray();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -184,6 +196,7 @@ class TestCommandLine : public QObject {
                          standardError.contains(errorNames) && standardError.endsWith(u'\n'),
                      qPrintable(standardError));
             QVERIFY(!QFileInfo::exists(world.Path(QStringLiteral("out.csv"))));
+            if (recorded) QCOMPARE(ReadBytes(record), recordBefore);
         }
         QVERIFY(!QFileInfo::exists(InstanceLockPath()));
     }

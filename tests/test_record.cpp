@@ -430,35 +430,17 @@ class TestRecord : public QObject {
     void anUnusableFileIsKeptAside_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("garbage bytes") << "garbage";
-        QTest::newRow("another program's database") << "foreign";
         QTest::newRow("a folder in its place") << "folder";
         QTest::newRow("a FIFO in its place") << "fifo";
-        QTest::newRow("locked by another process") << "locked";
     }
     void anUnusableFileIsKeptAside() {
         QFETCH(QString, kind);
         TestWorld world;
         const QString path = RecordFileIn(world.Home());
         const QByteArray garbage = QByteArray("this is not SQLite at all ").repeated(100);
-        const QString lockName = QStringLiteral("locker");
-        const auto makeDatabase = [&](const char* statement) {
-            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
-            database.setDatabaseName(path);
-            QVERIFY(database.open());
-            QVERIFY(QSqlQuery(database).exec(QString::fromLatin1(statement)));
-        };
         if (kind == "garbage") WriteBytes(path, garbage);
         if (kind == "folder") QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
         if (kind == "fifo") QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        if (kind == "foreign") makeDatabase("CREATE TABLE songs (title TEXT)");
-        if (kind == "locked") {
-            makeDatabase("CREATE TABLE t (x)");
-            QVERIFY(QSqlQuery(QSqlDatabase::database(lockName))
-                        .exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QVERIFY(QSqlQuery(QSqlDatabase::database(lockName))
-                        .exec(QStringLiteral("INSERT INTO t VALUES (1)")));
-        }
-        if (kind == "foreign") QSqlDatabase::removeDatabase(lockName);
         WriteBytes(path + QStringLiteral(".bad"), "an older one");
 
         {
@@ -481,7 +463,65 @@ class TestRecord : public QObject {
             QVERIFY(store.WaitUntilWritten(10000));
             QCOMPARE(RecordReader(path).AttemptsOf(attempt.medium).size(), 1);
         }
-        if (kind == "locked") QSqlDatabase::removeDatabase(lockName);
+    }
+
+    // A sound database is never set aside: one of another program (or of a
+    // later version) is left alone, and a record that another program holds
+    // for a while is kept and written once it lets go.
+    void aSoundDatabaseIsNeverKeptAside_data() {
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("another program's database") << true;
+        QTest::newRow("the record, held for 3 s with BEGIN EXCLUSIVE") << false;
+    }
+    void aSoundDatabaseIsNeverKeptAside() {
+        QFETCH(bool, foreign);
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        Attempt attempt = SentenceAttempt("s1", 5, 0, 0, true);
+        attempt.medium = {QStringLiteral("/a.mp3"), 1, QByteArray(20, 'a')};
+        if (!foreign) {
+            RecordStore earlier(path);
+            QCOMPARE(earlier.Open(), RecordStore::Opening::Opened);
+            earlier.Add(attempt, {});
+            QVERIFY(earlier.WaitUntilWritten(10000));
+        }
+        const QString other = QStringLiteral("another program");
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            database.setDatabaseName(path);
+            QVERIFY(database.open());
+            QSqlQuery query(database);
+            if (foreign) {
+                QVERIFY(query.exec(QStringLiteral("CREATE TABLE songs (title TEXT)")));
+            } else {
+                // A shell that does not know the write-ahead log holds the whole file.
+                QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
+                QVERIFY(query.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+                QVERIFY(query.exec(QStringLiteral("UPDATE attempts SET letters = 6")));
+            }
+        }
+        const QByteArray foreignBytes = foreign ? ReadBytes(path) : QByteArray();
+        {
+            RecordStore store(path);
+            QCOMPARE(store.Open(),
+                     foreign ? RecordStore::Opening::Unavailable : RecordStore::Opening::Held);
+            store.Add(attempt, {});
+            if (!foreign) {
+                QTest::qWait(3000);
+                QVERIFY(QSqlQuery(QSqlDatabase::database(other)).exec(QStringLiteral("COMMIT")));
+            }
+            QVERIFY(store.WaitUntilWritten(20000));
+            QCOMPARE(store.WritingHasFailed(), foreign);
+        }
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
+        if (foreign) {
+            QCOMPARE(ReadBytes(path), foreignBytes);
+        } else {
+            const QList<Attempt> kept = RecordReader(path).AttemptsOf(attempt.medium);
+            QCOMPARE(kept.size(), 2);
+            QCOMPARE(kept.first().letters, 6);
+        }
     }
 
     // A full disk: no fresh record can be begun, and a good record is never

@@ -3,12 +3,15 @@
 #include "record/record_database.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,7 +93,31 @@ bool WriteRows(const QSqlDatabase& database, const QString& sql,
     return query.lastError().type() == QSqlError::NoError;
 }
 
+// Two names of one file: the same device and inode (a link, a symbolic link).
+bool SameFile(const QString& a, const QString& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The folder's real path and the name: a path as it will be written to.
+QString PlaceOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
 } // namespace
+
+bool IsPartOfRecord(const QString& recordPath, const QString& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString part = recordPath + QLatin1String(suffix);
+        if (PlaceOf(part) == PlaceOf(path) || SameFile(part, path)) return true;
+    }
+    return false;
+}
 
 QByteArray CsvRow(const QStringList& fields) {
     QStringList quoted;
@@ -106,13 +133,21 @@ bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* wh
                    QStringLiteral("there is no practice record at %1").arg(recordPath));
         return false;
     }
+    if (IsPartOfRecord(recordPath, csvPath)) {
+        *why = Why(
+            QStringLiteral("練習の記録そのものには書き出せません。別のファイルを選んでください: %1")
+                .arg(csvPath),
+            QStringLiteral("%1 is the practice record itself; choose another file").arg(csvPath));
+        return false;
+    }
     const QString name = UniqueConnectionName("export");
     bool read = false;
     bool written = false;
     QSaveFile file(csvPath);
     {
-        const QSqlDatabase database = OpenRecordConnection(name, recordPath, true, 5000);
-        if (database.isOpen() && file.open(QIODevice::WriteOnly)) {
+        QSqlDatabase database = OpenRecordConnection(name, recordPath, true, 5000);
+        // One read transaction: attempts and misses from one moment of the record.
+        if (database.isOpen() && database.transaction() && file.open(QIODevice::WriteOnly)) {
             written = file.write(CsvRow(kHeader)) >= 0;
             read =
                 WriteRows(database,
@@ -125,6 +160,7 @@ bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* wh
                           QStringLiteral("SELECT attempt_id, at, expected, typed, word, place"
                                          " FROM misses ORDER BY id"),
                           MissFields, file);
+            database.rollback();
             written = written && read && file.commit();
         } else {
             read = database.isOpen();

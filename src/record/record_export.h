@@ -27,9 +27,15 @@
 
 #include <QString>
 
-// Writes the record at `recordPath` to `csvPath`, whole or not at all. On
-// failure `why` says what went wrong, in Japanese then in English, one line each.
+// Writes the record at `recordPath` to `csvPath`, whole or not at all, from
+// one moment of the record. A `csvPath` that is the record itself or a file
+// SQLite keeps beside it is refused. On failure `why` says what went wrong,
+// in Japanese then in English, one line each.
 bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* why);
+
+// `path` names the record at `recordPath` or its journal, write-ahead log or
+// shared memory: by its name, or as another name of the same file.
+bool IsPartOfRecord(const QString& recordPath, const QString& path);
 
 // One CSV row of `fields`, with its CRLF.
 QByteArray CsvRow(const QStringList& fields);

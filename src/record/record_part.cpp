@@ -33,14 +33,27 @@ RecordPart::RecordPart(const QString& recordPath, DictationSession& session,
 RecordPart::~RecordPart() = default;
 
 void RecordPart::Open(QWidget* owner) {
-    if (m_store->Open() != RecordStore::Opening::BegunAfresh) return;
-    ShowMessage(
-        {.owner = owner,
-         .text = QStringLiteral("練習の記録 %1 を読めなかったため、%2 "
-                                "として残し、新しい記録を始めました。")
-                     .arg(QFileInfo(m_store->FilePath()).fileName(), m_store->SetAsidePath()),
-         .caption = QStringLiteral("練習の記録"),
-         .icon = MessageIcon::Warning});
+    QString text;
+    switch (m_store->Open()) {
+    case RecordStore::Opening::Opened:
+    case RecordStore::Opening::Held:
+        return;
+    case RecordStore::Opening::BegunAfresh:
+        text = QStringLiteral("練習の記録 %1 を読めなかったため、%2 "
+                              "として残し、新しい記録を始めました。")
+                   .arg(QFileInfo(m_store->FilePath()).fileName(), m_store->SetAsidePath());
+        break;
+    case RecordStore::Opening::Unavailable:
+        // Told once here; each result in the status bar says so afterwards.
+        text = QStringLiteral("練習の記録を開けないため、今回の練習は記録されません。"
+                              "練習は続けられます。\n\n[%1]")
+                   .arg(m_store->FilePath());
+        break;
+    }
+    ShowMessage({.owner = owner,
+                 .text = text,
+                 .caption = QStringLiteral("練習の記録"),
+                 .icon = MessageIcon::Warning});
 }
 
 void RecordPart::OnMediaOpened(const QString& mediaPath) {

@@ -16,18 +16,55 @@ namespace {
 constexpr int kOpeningBusyMilliseconds = 1000;
 constexpr int kWritingBusyMilliseconds = 10000;
 
-enum class Readiness { Ready, NotARecord, CannotWrite };
+// How long the writer waits before it tries a record that another program holds again.
+constexpr auto kHeldRetry = std::chrono::milliseconds(500);
 
-// SQLite's primary result codes that say the file itself is no record we can use.
-bool SaysTheFileIsUnusable(const QSqlError& error) {
-    constexpr int kBusy = 5, kLocked = 6, kCorrupt = 11, kCantOpen = 14, kNotADatabase = 26;
-    const int code = error.nativeErrorCode().toInt() & 0xff;
-    return code == kBusy || code == kLocked || code == kCorrupt || code == kCantOpen ||
-           code == kNotADatabase;
+enum class Readiness {
+    Ready,
+    NotARecord,
+    // Another connection holds the file now (a sqlite3 shell, a backup): later.
+    Held,
+    CannotWrite,
+};
+
+// SQLite's primary result codes.
+constexpr int kBusy = 5, kLocked = 6, kCorrupt = 11, kNotADatabase = 26;
+
+int PrimaryCode(const QSqlError& error) {
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+bool IsHeld(const QSqlError& error) {
+    const int code = PrimaryCode(error);
+    return code == kBusy || code == kLocked;
 }
 
 Readiness ReadinessOf(const QSqlError& error) {
-    return SaysTheFileIsUnusable(error) ? Readiness::NotARecord : Readiness::CannotWrite;
+    const int code = PrimaryCode(error);
+    if (code == kBusy || code == kLocked) return Readiness::Held;
+    if (code == kCorrupt || code == kNotADatabase) return Readiness::NotARecord;
+    return Readiness::CannotWrite;
+}
+
+// SQLite's own verdict on a file that failed: only a file it finds damaged,
+// or no database at all, is set aside.
+bool SqliteFindsItDamaged(const QString& path) {
+    const QString name = UniqueConnectionName("check");
+    bool damaged = false;
+    {
+        QSqlDatabase database = OpenRecordConnection(name, path, true, kOpeningBusyMilliseconds);
+        QSqlQuery query(database);
+        if (!database.isOpen() || !query.exec(QStringLiteral("PRAGMA quick_check")) ||
+            !query.next()) {
+            damaged = ReadinessOf(query.lastError().isValid()
+                                      ? query.lastError()
+                                      : database.lastError()) == Readiness::NotARecord;
+        } else {
+            damaged = query.value(0).toString() != QStringLiteral("ok");
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return damaged;
 }
 
 const char* const kSchema[] = {
@@ -71,13 +108,14 @@ Readiness MakeSchema(QSqlDatabase& database) {
     return Readiness::Ready;
 }
 
-// A record of ours as it is, or an empty file given our tables.
-Readiness Prepare(const QString& path) {
+// A record of ours as it is, or an empty file given our tables; either is
+// then kept with a write-ahead log, so that readers never wait for the writer.
+Readiness Prepare(const QString& path, int busyMilliseconds) {
     if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) return Readiness::NotARecord;
     const QString name = UniqueConnectionName("opening");
     Readiness readiness = Readiness::CannotWrite;
     {
-        QSqlDatabase database = OpenRecordConnection(name, path, false, kOpeningBusyMilliseconds);
+        QSqlDatabase database = OpenRecordConnection(name, path, false, busyMilliseconds);
         QSqlQuery query(database);
         if (!database.isOpen()) {
             readiness = ReadinessOf(database.lastError());
@@ -93,6 +131,9 @@ Readiness Prepare(const QString& path) {
         } else {
             readiness = MakeSchema(database);
         }
+        if (readiness == Readiness::Ready &&
+            !query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && IsHeld(query.lastError()))
+            readiness = Readiness::Held;
     }
     QSqlDatabase::removeDatabase(name);
     return readiness;
@@ -193,26 +234,42 @@ RecordStore::~RecordStore() {
 RecordStore::Opening RecordStore::Open() {
     const bool existed = QFileInfo::exists(m_filePath) || QFileInfo(m_filePath).isSymLink();
     Opening opening = Opening::Opened;
-    Readiness readiness = Prepare(m_filePath);
+    Readiness readiness = Prepare(m_filePath, kOpeningBusyMilliseconds);
+    // A sound database of another program, or of a later format of ours, is
+    // left where it is: only what SQLite finds damaged, or no database at
+    // all, is set aside (and whatever is no file: a folder, a FIFO).
+    if (readiness == Readiness::NotARecord && QFileInfo(m_filePath).isFile() &&
+        !SqliteFindsItDamaged(m_filePath))
+        readiness = Readiness::CannotWrite;
     if (readiness == Readiness::NotARecord) {
         const QString aside = FreeSetAsidePath(m_filePath);
         if (QFile::rename(m_filePath, aside)) {
             m_setAsidePath = aside;
-            // A journal left beside the unusable file would be played into the fresh one.
-            QFile::rename(m_filePath + QStringLiteral("-journal"),
-                          aside + QStringLiteral("-journal"));
+            // What SQLite keeps beside the unusable file would be played into the fresh one.
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                QFile::rename(m_filePath + QLatin1String(suffix), aside + QLatin1String(suffix));
             opening = Opening::BegunAfresh;
-            readiness = Prepare(m_filePath);
+            readiness = Prepare(m_filePath, kOpeningBusyMilliseconds);
         }
+    }
+    if (readiness == Readiness::Held) {
+        // Kept as it is: the writer takes it up once the other program lets go.
+        m_available = true;
+        m_prepared = false;
+        m_writer = std::thread([this] { RunWriter(); });
+        return Opening::Held;
     }
     if (readiness != Readiness::Ready) {
         // An empty file that we made on a full disk is no record.
         if ((!existed || opening == Opening::BegunAfresh) && QFileInfo(m_filePath).isFile() &&
             QFileInfo(m_filePath).size() == 0)
             QFile::remove(m_filePath);
+        // Told by the caller: nothing added from now on is written.
+        m_failureReported = true;
         return Opening::Unavailable;
     }
     m_available = true;
+    m_prepared = true;
     m_writer = std::thread([this] { RunWriter(); });
     return opening;
 }
@@ -235,22 +292,39 @@ bool RecordStore::WaitUntilWritten(int milliseconds) {
 void RecordStore::RunWriter() {
     const QString name = UniqueConnectionName("writer");
     {
-        QSqlDatabase database =
-            OpenRecordConnection(name, m_filePath, false, kWritingBusyMilliseconds);
+        std::optional<QSqlDatabase> database;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_changed.wait(lock, [this] { return m_stopping || !m_queue.isEmpty(); });
             if (m_queue.isEmpty()) break;
-            const QList<Entry> batch = std::exchange(m_queue, {});
+            QList<Entry> batch = std::exchange(m_queue, {});
             m_writing = true;
             lock.unlock();
             std::optional<QSqlError> error;
-            if (!database.isOpen() || !database.transaction()) error = database.lastError();
-            for (qsizetype i = 0; !error && i < batch.size(); ++i)
-                error = WriteAttempt(database, batch.at(i).attempt, batch.at(i).misses);
-            if (!error && !database.commit()) error = database.lastError();
+            bool held = false;
+            if (!m_prepared) {
+                const Readiness readiness = Prepare(m_filePath, kWritingBusyMilliseconds);
+                held = readiness == Readiness::Held;
+                m_prepared = readiness == Readiness::Ready;
+                if (!m_prepared && !held)
+                    error = QSqlError(QStringLiteral("the record cannot be used"));
+            }
+            if (m_prepared && !database)
+                database = OpenRecordConnection(name, m_filePath, false, kWritingBusyMilliseconds);
+            if (m_prepared) error = WriteBatch(*database, batch);
+            held = held || (error && IsHeld(*error));
+            if (held && !error)
+                error = QSqlError(QStringLiteral("another program holds the record"));
+            lock.lock();
+            if (held && !m_stopping) {
+                // Busy is no failure: the batch waits for its turn, before what came since.
+                m_queue = batch + m_queue;
+                m_writing = false;
+                m_changed.wait_for(lock, kHeldRetry, [this] { return m_stopping; });
+                continue;
+            }
+            lock.unlock();
             if (error) {
-                database.rollback();
                 ReportFailure(error->text());
             } else {
                 QMetaObject::invokeMethod(this, &RecordStore::Written, Qt::QueuedConnection);
@@ -261,6 +335,17 @@ void RecordStore::RunWriter() {
         }
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+std::optional<QSqlError> RecordStore::WriteBatch(QSqlDatabase& database,
+                                                 const QList<Entry>& batch) {
+    std::optional<QSqlError> error;
+    if (!database.isOpen() || !database.transaction()) error = database.lastError();
+    for (qsizetype i = 0; !error && i < batch.size(); ++i)
+        error = WriteAttempt(database, batch.at(i).attempt, batch.at(i).misses);
+    if (!error && !database.commit()) error = database.lastError();
+    if (error) database.rollback();
+    return error;
 }
 
 void RecordStore::ReportFailure(const QString& why) {

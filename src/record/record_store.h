@@ -6,12 +6,17 @@
 //
 //     UI thread: Add ──> queue ──> writer thread: BEGIN; media, attempts, misses; COMMIT
 //
-// Open() runs on the calling thread before the writer starts. A file that is
-// not a record (garbage, another database, a folder or a FIFO in its place)
-// or that another process keeps locked is kept aside as it is, as
+// Open() runs on the calling thread before the writer starts. The record is
+// kept with a write-ahead log (WAL), so readers never wait for the writer.
+// A file that SQLite finds damaged (PRAGMA quick_check), or no database at
+// all, or no file (a folder, a FIFO in its place) is kept aside as it is, as
 // "record.sqlite.bad" (".bad.2", ... when that is taken), and a fresh one is
-// begun. A full disk leaves a good record where it is. The record never stops
-// practice: when it cannot be written, what is added is dropped.
+// begun. A sound database that is not a record of this format (another
+// program's, a later version's) is left alone and the record is unavailable.
+// A record that another program holds (busy, locked) is never set aside:
+// what is added waits in the queue and is written once it is free. A full
+// disk leaves a good record where it is. The record never stops practice:
+// when it cannot be written, what is added is dropped.
 //
 // The pane reads through a RecordReader of its own on the user-interface
 // thread; SQLite lets it read while the writer writes.
@@ -19,6 +24,8 @@
 #include "record/practice_record.h"
 
 #include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +44,8 @@ class RecordStore : public QObject {
         Opened,
         // The file there could not be used; it was kept aside and a fresh one begun.
         BegunAfresh,
+        // Another program holds the record now; it is written once that lets go.
+        Held,
         // Neither the file there nor a fresh one can be used: nothing is recorded.
         Unavailable,
     };
@@ -55,7 +64,7 @@ class RecordStore : public QObject {
     // Waits up to `milliseconds` until everything added has been written or
     // dropped; false when the time ran out.
     bool WaitUntilWritten(int milliseconds);
-    // An attempt could not be written: later ones may be lost too.
+    // An attempt could not be written, or the record is unavailable: later ones may be lost too.
     bool WritingHasFailed() const { return m_failureReported; }
 
   signals:
@@ -74,6 +83,8 @@ class RecordStore : public QObject {
     };
 
     void RunWriter();
+    // One transaction of every attempt in `batch`; the error, if any.
+    static std::optional<QSqlError> WriteBatch(QSqlDatabase& database, const QList<Entry>& batch);
     void ReportFailure(const QString& why);
 
     QString m_filePath;
@@ -85,5 +96,7 @@ class RecordStore : public QObject {
     bool m_writing = false;
     bool m_stopping = false;
     bool m_available = false;
+    // The file is a record of ours in WAL mode; touched by the writer only once it runs.
+    bool m_prepared = false;
     std::atomic<bool> m_failureReported = false;
 };
