@@ -201,6 +201,10 @@ class TestSubtitles : public QObject {
                "00:02.000 --> "
                "00:03.000\n<ruby>今日<rt>きょう</ruby>は<ruby>晴<rt>は</rt>れ</ruby>\n"
             << QList{Cue(0, 1000, "きょうは"), Cue(2000, 3000, "今日は晴れ")} << 0;
+        QTest::newRow("inline times without lines shown again stay cues")
+            << "WEBVTT\n\n00:00.000 --> 00:02.000\nOne <00:01.000>two\n\n"
+               "00:02.000 --> 00:04.000\nOne <00:03.000>more\n"
+            << QList{Cue(0, 2000, "One two"), Cue(2000, 4000, "One more")} << 0;
         QTest::newRow("a raw < starts a tag; references decode")
             << "WEBVTT\n\n00:00.000 --> 00:01.000\n&lrm;1 &lt; 2 &amp 3&hellip; <4\n"
             << QList{Cue(0, 1000, "1 < 2 & 3…")} << 0;
