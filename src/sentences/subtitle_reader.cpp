@@ -13,18 +13,6 @@ SubtitleFileReading Failure(const QString& error) {
     return {.error = error};
 }
 
-} // namespace
-
-std::optional<SubtitleFormat> SubtitleFormatOfPath(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == u"srt") return SubtitleFormat::Srt;
-    if (suffix == u"vtt") return SubtitleFormat::WebVtt;
-    if (suffix == u"lrc") return SubtitleFormat::Lrc;
-    return std::nullopt;
-}
-
-namespace {
-
 SubtitleContent WebVttContent(QStringView text) {
     const std::optional<WebVttFile> file = ParseWebVtt(text);
     if (!file) return {};
@@ -42,6 +30,14 @@ SubtitleContent WebVttContent(QStringView text) {
 }
 
 } // namespace
+
+std::optional<SubtitleFormat> SubtitleFormatOfPath(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"srt") return SubtitleFormat::Srt;
+    if (suffix == u"vtt") return SubtitleFormat::WebVtt;
+    if (suffix == u"lrc") return SubtitleFormat::Lrc;
+    return std::nullopt;
+}
 
 SubtitleContent ParseSubtitleText(QStringView text, SubtitleFormat format, MediaTime mediumLength) {
     switch (format) {
