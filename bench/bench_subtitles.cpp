@@ -2,7 +2,9 @@
 // TimeSentences on a two-hour SRT of 2,000 cues, against GStreamer's own
 // subtitle parser reading the same file (filesrc ! subparse ! appsink, every
 // buffer pulled until the end of the stream), side by side in the same run.
-// Prints both medians and their ratio; the goal is a ratio of at most 1.
+// Prints both medians and their ratio; the goal is a ratio of at most 0.1.
+// Then one hour of rolling automatic captions as a downloader saves them,
+// read into words and sentences: the goal is at most 50 ms.
 
 #include "bench_support.h"
 #include "platform/gst_handles.h"
@@ -49,6 +51,46 @@ QByteArray TwoHourSrt() {
                          .toUtf8();
     }
     return srt;
+}
+
+QByteArray VttTime(qint64 milliseconds) {
+    return QString::asprintf("%02lld:%02lld:%02lld.%03lld", milliseconds / 3'600'000,
+                             milliseconds / 60'000 % 60, milliseconds / 1000 % 60,
+                             milliseconds % 1000)
+        .toLatin1();
+}
+
+constexpr qint64 kCaptionMs = 60 * 60 * 1000;
+constexpr qint64 kWordStepMs = 400;
+constexpr int kWordsALine = 8;
+
+// One hour of YouTube-style captions: a word each 400 ms, eight to a line, a
+// pause after every fourth line; each cue shows the line before again above
+// the new one, whose words are timed inline, and a 10 ms cue repeats it.
+QByteArray RollingCaptions() {
+    QByteArray vtt = "WEBVTT\nKind: captions\nLanguage: en\n\n";
+    QByteArray shown = " ";
+    qint64 at = 0;
+    for (int line = 0; at < kCaptionMs; ++line) {
+        const qint64 lineEnd = at + kWordsALine * kWordStepMs;
+        QByteArray timed, plain;
+        for (int word = 0; word < kWordsALine; ++word) {
+            const QByteArray text = "word" + QByteArray::number((line * kWordsALine + word) % 97);
+            if (word == 0) {
+                timed = text;
+            } else {
+                timed += "<" + VttTime(at + word * kWordStepMs) + "><c> " + text + "</c>";
+            }
+            plain += (word == 0 ? "" : " ") + text;
+        }
+        vtt += VttTime(at) + " --> " + VttTime(lineEnd) + " align:start position:0%\n" + shown +
+               "\n" + timed + "\n\n";
+        vtt += VttTime(lineEnd) + " --> " + VttTime(lineEnd + 10) + " align:start position:0%\n" +
+               plain + "\n \n\n";
+        shown = plain;
+        at = lineEnd + 10 + (line % 4 == 3 ? 1500 : 0);
+    }
+    return vtt;
 }
 
 double Milliseconds(Clock::duration duration) {
@@ -115,6 +157,25 @@ int main(int argc, char** argv) {
                 Min(ours));
     std::printf("filesrc ! subparse ! appsink    median %7.2f ms (min %7.2f)\n", subparseMedian,
                 Min(subparse));
-    std::printf("ratio ours / subparse %.2f (goal: at most 1)\n", oursMedian / subparseMedian);
+    std::printf("ratio ours / subparse %.2f (goal: at most 0.1)\n", oursMedian / subparseMedian);
+
+    const QString captionsPath = dir.filePath(QStringLiteral("lesson.en.vtt"));
+    QFile captionsFile(captionsPath);
+    const QByteArray captions = RollingCaptions();
+    if (!captionsFile.open(QIODevice::WriteOnly) || captionsFile.write(captions) != captions.size())
+        return 1;
+    captionsFile.close();
+    const SubtitleFileReading reading = ReadSubtitleFile(captionsPath, 0);
+    std::printf("one hour of rolling captions, %lld bytes: %lld words, %lld sentences\n",
+                static_cast<long long>(captions.size()),
+                static_cast<long long>(reading.words.size()),
+                static_cast<long long>(reading.cues.size()));
+    if (reading.words.isEmpty()) return 1;
+    std::vector<double> rolling;
+    for (int round = 0; round < kRounds; ++round)
+        rolling.push_back(Timed([&] { OursSentences(captionsPath); }));
+    std::printf("rolling captions: ReadSubtitleFile + TimeSentences median %7.2f ms (min %7.2f, "
+                "goal: at most 50)\n",
+                Median(rolling), Min(rolling));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Subtitle files as the import reads them (ReadSubtitleFile), and their bytes
-// through each step on their own: decoded, read as each format, timed as
-// sentences and written out again.
+// through each step on their own: decoded, read as each format (WebVTT by its
+// standard, rolling captions as words), timed as sentences and written out
+// again.
 
 #include "fuzz_support.h"
 #include "sentences/sentence_timing.h"
@@ -39,18 +40,39 @@ MediaTime ToMillisecond(MediaTime time) {
     return (time + kMillisecond / 2) / kMillisecond * kMillisecond;
 }
 
-// WebVTT written out reads back, to the millisecond. An ASS override in a
-// text (made from entities, "&#123;\\an8}") is read back as an override.
+// WebVTT written out reads back, to the millisecond, by the standard's rules.
 void CheckWebVttReadsBack(const QList<SubtitleCue>& cues) {
     QList<SubtitleCue> expected;
-    for (const SubtitleCue& cue : cues) {
-        if (cue.text.contains(QStringLiteral("{\\"))) return;
+    for (const SubtitleCue& cue : cues)
         expected.append({ToMillisecond(cue.start), ToMillisecond(cue.end), cue.text});
-    }
     const QByteArray bytes = SubtitleFileBytes(cues, SubtitleExportFormat::WebVtt);
-    const QList<SubtitleCue> again =
+    const SubtitleContent again =
         ParseSubtitleText(QString::fromUtf8(bytes), SubtitleFormat::WebVtt, 0);
-    FuzzCheck(again == expected, "cues written as WebVTT read back the same");
+    FuzzCheck(again.cues == expected && again.words.isEmpty() && again.invalidTimings == 0,
+              "cues written as WebVTT read back the same");
+}
+
+// Words of rolling captions come once each, in order, and their sentences
+// run from the first word's start to the last one's end, in order.
+void CheckWords(const SubtitleContent& content) {
+    const QList<TimedWord>& words = content.words;
+    if (words.isEmpty()) return;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        FuzzCheck(!words[i].text.isEmpty() && words[i].text == words[i].text.trimmed(),
+                  "a word is trimmed and not empty");
+        FuzzCheck(words[i].end >= words[i].start, "a word ends at or after its start");
+        FuzzCheck(i == 0 ||
+                      (words[i - 1].start <= words[i].start && words[i - 1].end <= words[i].start),
+                  "words follow each other");
+    }
+    const QList<SubtitleCue>& sentences = content.cues;
+    FuzzCheck(!sentences.isEmpty() && sentences.size() <= words.size(),
+              "each sentence holds one word or more");
+    FuzzCheck(sentences.first().start == words.first().start &&
+                  sentences.last().end == words.last().end,
+              "the sentences span the words");
+    for (qsizetype i = 1; i < sentences.size(); ++i)
+        FuzzCheck(sentences[i - 1].end <= sentences[i].start, "sentences follow each other");
 }
 
 } // namespace
@@ -58,22 +80,25 @@ void CheckWebVttReadsBack(const QList<SubtitleCue>& cues) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const DecodedText decoded = DecodeSubtitleBytes(bytes);
-    FuzzCheck(SubtitleEncodings().contains(decoded.encoding) ||
-                  decoded.encoding == QStringLiteral("UTF-16LE") ||
-                  decoded.encoding == QStringLiteral("UTF-16BE"),
-              "the encoding is one of those named");
+    FuzzCheck(SubtitleEncodings().contains(decoded.encoding), "the encoding is one of those named");
 
-    const QString path = WriteFuzzInput(QStringLiteral("lesson.srt"), data, size);
-    const SubtitleFileReading reading = ReadSubtitleFile(path, kMediumLength);
-    const QList<SubtitleCue> srt =
-        ParseSubtitleText(decoded.text, SubtitleFormat::Srt, kMediumLength);
-    FuzzCheck(reading.cues == srt && reading.error.has_value() == srt.isEmpty(),
-              "a file reads as its bytes parse, with an error only when it holds no cue");
+    for (const QString& name : {QStringLiteral("lesson.srt"), QStringLiteral("lesson.en.vtt")}) {
+        const QString path = WriteFuzzInput(name, data, size);
+        const SubtitleFileReading reading = ReadSubtitleFile(path, kMediumLength);
+        const SubtitleContent content =
+            ParseSubtitleText(decoded.text, *SubtitleFormatOfPath(path), kMediumLength);
+        FuzzCheck(reading.cues == content.cues && reading.words == content.words &&
+                      reading.error.has_value() == content.cues.isEmpty(),
+                  "a file reads as its bytes parse, with an error only when it holds no cue");
+    }
 
     for (const SubtitleFormat format :
          {SubtitleFormat::Srt, SubtitleFormat::WebVtt, SubtitleFormat::Lrc}) {
-        const QList<SubtitleCue> cues = ParseSubtitleText(decoded.text, format, kMediumLength);
+        const SubtitleContent content = ParseSubtitleText(decoded.text, format, kMediumLength);
+        const QList<SubtitleCue>& cues = content.cues;
+        FuzzCheck(content.invalidTimings >= 0, "invalid timing lines are counted");
         CheckCues(cues);
+        CheckWords(content);
         CheckWebVttReadsBack(cues);
         for (const bool joinFragments : {false, true}) {
             for (const MediaTime length : {MediaTime(0), kMediumLength}) {

@@ -1,5 +1,6 @@
 #include "sentences/sentence_timing.h"
 #include "sentences/subtitle_export.h"
+#include "sentences/subtitle_import_dlg.h"
 #include "sentences/subtitle_reader.h"
 
 #include <QtTest>
@@ -10,6 +11,15 @@ Q_DECLARE_METATYPE(SubtitleCue)
 Q_DECLARE_METATYPE(SubtitleFormat)
 Q_DECLARE_METATYPE(SubtitleExportFormat)
 Q_DECLARE_METATYPE(SentenceTimingOptions)
+Q_DECLARE_METATYPE(TimedWord)
+
+char* toString(const TimedWord& word) {
+    return QTest::toString(QStringLiteral("{%1, %2, \"%3\"%4}")
+                               .arg(word.start)
+                               .arg(word.end)
+                               .arg(word.text)
+                               .arg(word.attached ? ", attached" : ""));
+}
 
 char* toString(const SubtitleCue& cue) {
     return QTest::toString(
@@ -147,7 +157,147 @@ class TestSubtitles : public QObject {
         QFETCH(QString, text);
         QFETCH(MediaTime, mediumLength);
         QFETCH(QList<SubtitleCue>, cues);
-        QCOMPARE(ParseSubtitleText(text, format, mediumLength), cues);
+        QCOMPARE(ParseSubtitleText(text, format, mediumLength).cues, cues);
+    }
+
+    // Each row holds a case that reading WebVTT as lenient SRT got wrong.
+    void readsWebVttByItsStandard_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<SubtitleCue>>("cues");
+        QTest::addColumn<int>("invalidTimings");
+
+        QTest::newRow("a line with an arrow ends the cue, and its block is skipped")
+            << "WEBVTT\n\n00:00.000 --> 00:01.000\ntext0\nfoo-->\nbar\n\n"
+               "00:02.000 --> 00:03.000\nB\n"
+            << QList{Cue(0, 1000, "text0"), Cue(2000, 3000, "B")} << 1;
+        QTest::newRow("an identifier, then an invalid timing line: the cue is skipped")
+            << "WEBVTT\n\nfirst\n00:00.000 -> 00:01.000\nA\n\nsecond\n00:02.000 --> 00:03.000\nB"
+            << QList{Cue(2000, 3000, "B")} << 0;
+        QTest::newRow("form feeds and tabs around the timing line's parts")
+            << "WEBVTT\n\n\f00:00.000\f-->\t00:01.000\fline:0\nA\n\n"
+               "00:02.000-->00:03.000\nB\n"
+            << QList{Cue(0, 1000, "A"), Cue(2000, 3000, "B")} << 0;
+        QTest::newRow("times that only SRT allows")
+            << "WEBVTT\n\n00:00:00.00 --> 00:00:01.000\nA\n\n0:00.000 --> 00:01.000\nB\n\n"
+               "00:00:01.0x00 --> 00:02.000\nC\n\n00:00:01,000 --> 00:00:02.000\nD\n\n"
+               "00:60.000 --> 01:00.000\nE\n\n00:00.000 --> 00:01.000\nF\n\n"
+               "1:00:00.000 --> 123:00:01.000\nG\n"
+            << QList{Cue(0, 1000, "F"), Cue(3'600'000, 123 * 3'600'000 + 1000, "G")} << 5;
+        QTest::newRow("not the signature") << "WEBVTTfoo\n\n00:00.000 --> 00:01.000\nA\n"
+                                           << QList<SubtitleCue>{} << 0;
+        QTest::newRow("the signature with a comment, a mark, CR line ends")
+            << QStringLiteral(
+                   "\uFEFFWEBVTT\tlesson\r\rNOTE\rtwo lines\r\r00:00.000 --> 00:01.000\rA\r")
+            << QList{Cue(0, 1000, "A")} << 0;
+        QTest::newRow("NUL is U+FFFD")
+            << QStringLiteral("WEBVTT\n\n00:00.000 --> 00:01.000\na") + QChar(0) + u'b'
+            << QList{Cue(0, 1000, QStringLiteral("a\uFFFDb"))} << 0;
+        QTest::newRow("tags and classes across lines")
+            << "WEBVTT\n\n00:00.000 --> 00:01.000\n<c.yellow\n.big>Hello</\nc></i\n> "
+               "<v.loud\nTom>world</v>\n"
+            << QList{Cue(0, 1000, "Hello world")} << 0;
+        QTest::newRow("a reading outside a ruby is text, inside one it is dropped")
+            << "WEBVTT\n\n00:00.000 --> 00:01.000\n<rt>きょう</rt>は\n\n"
+               "00:02.000 --> "
+               "00:03.000\n<ruby>今日<rt>きょう</ruby>は<ruby>晴<rt>は</rt>れ</ruby>\n"
+            << QList{Cue(0, 1000, "きょうは"), Cue(2000, 3000, "今日は晴れ")} << 0;
+        QTest::newRow("inline times without lines shown again stay cues")
+            << "WEBVTT\n\n00:00.000 --> 00:02.000\nOne <00:01.000>two\n\n"
+               "00:02.000 --> 00:04.000\nOne <00:03.000>more\n"
+            << QList{Cue(0, 2000, "One two"), Cue(2000, 4000, "One more")} << 0;
+        QTest::newRow("a raw < starts a tag; references decode")
+            << "WEBVTT\n\n00:00.000 --> 00:01.000\n&lrm;1 &lt; 2 &amp 3&hellip; <4\n"
+            << QList{Cue(0, 1000, "1 < 2 & 3…")} << 0;
+    }
+
+    void readsWebVttByItsStandard() {
+        QFETCH(QString, text);
+        QFETCH(QList<SubtitleCue>, cues);
+        QFETCH(int, invalidTimings);
+        const SubtitleContent content = ParseSubtitleText(text, SubtitleFormat::WebVtt, 0);
+        QCOMPARE(content.cues, cues);
+        QCOMPARE(content.invalidTimings, invalidTimings);
+        QVERIFY(content.words.isEmpty());
+    }
+
+    // Two sentences as a downloader saves YouTube's automatic captions: each
+    // cue shows the line before again, 10 ms cues between, words timed inline;
+    // the last line is one word, which has no inline time.
+    void readsRollingCaptionsAsWords() {
+        const QByteArray vtt =
+            "WEBVTT\nKind: captions\nLanguage: en\n\n"
+            "00:00:00.500 --> 00:00:02.000 align:start position:0%\n \n"
+            "hello<00:00:00.900><c> everyone</c><00:00:01.400><c> and</c>\n\n"
+            "00:00:02.000 --> 00:00:02.010 align:start position:0%\n"
+            "hello everyone and\n \n\n"
+            "00:00:02.010 --> 00:00:03.500 align:start position:0%\n"
+            "hello everyone and\nwelcome<00:00:02.500><c> back</c>\n\n"
+            "00:00:03.500 --> 00:00:03.510 align:start position:0%\n"
+            "welcome back\n \n\n"
+            "00:00:03.510 --> 00:00:04.600 align:start position:0%\n"
+            "welcome back\ntoday<00:00:03.900><c> we</c><00:00:04.300><c> cook</c>\n\n"
+            "00:00:04.600 --> 00:00:04.610 align:start position:0%\n"
+            "today we cook\n \n\n"
+            "00:00:04.610 --> 00:00:06.000 align:start position:0%\n"
+            "today we cook\nrice\n";
+        const SubtitleFileReading reading =
+            ReadSubtitleFile(WriteFile("lesson.en.vtt", vtt), Ms(60'000));
+        QCOMPARE(reading.error, std::nullopt);
+        const QList<TimedWord> words{{Ms(500), Ms(900), "hello"},  {Ms(900), Ms(1400), "everyone"},
+                                     {Ms(1400), Ms(2000), "and"},  {Ms(2010), Ms(2500), "welcome"},
+                                     {Ms(2500), Ms(3500), "back"}, {Ms(3510), Ms(3900), "today"},
+                                     {Ms(3900), Ms(4300), "we"},   {Ms(4300), Ms(4600), "cook"},
+                                     {Ms(4610), Ms(6000), "rice"}};
+        QCOMPARE(reading.words, words);
+        QCOMPARE(reading.cues, (QList{Cue(500, 3500, "hello everyone and welcome back"),
+                                      Cue(3510, 6000, "today we cook rice")}));
+
+        // The dialog says what it read.
+        const TimedSentences timed = TimeSentences(reading.cues, NoPadding(), 0);
+        QCOMPARE(timed.sentences.size(), 2);
+        QCOMPARE(
+            SubtitleImportSummary(reading, timed),
+            "2 文（文字コード: UTF-8）。自動字幕として 9 語を読み、間と句読点で文に分けました");
+    }
+
+    void makesSentencesOfWords_data() {
+        QTest::addColumn<QList<TimedWord>>("words");
+        QTest::addColumn<QList<SubtitleCue>>("sentences");
+
+        QTest::newRow("punctuation cuts, a pause then does not")
+            << QList<TimedWord>{{Ms(0), Ms(500), "Hi."},
+                                {Ms(3000), Ms(3500), "there"},
+                                {Ms(5000), Ms(5400), "friend!"},
+                                {Ms(5400), Ms(6000), "Bye"}}
+            << QList{Cue(0, 500, "Hi."), Cue(3000, 5400, "there friend!"), Cue(5400, 6000, "Bye")};
+        QTest::newRow("written together stays together")
+            << QList<TimedWord>{{Ms(0), Ms(300), "今日は"},
+                                {Ms(300), Ms(600), "いい", true},
+                                {Ms(600), Ms(900), "天気です", true},
+                                {Ms(900), Ms(1000), "。", true},
+                                {Ms(1000), Ms(1200), "don"},
+                                {Ms(1200), Ms(1300), "'t", true},
+                                {Ms(1300), Ms(1500), "go."}}
+            << QList{Cue(0, 1000, "今日はいい天気です。"), Cue(1000, 1500, "don't go.")};
+        QList<TimedWord> steady;
+        // 80 words half a second apart; gaps of 800 ms at 20 s and, beyond the
+        // longest sentence, of 900 ms at 35 s.
+        for (int i = 0; i < 80; ++i) {
+            const qint64 start = i * 500 + (i >= 40 ? 300 : 0) + (i >= 70 ? 400 : 0);
+            steady.append({Ms(start), Ms(start + 400), QString::number(i)});
+        }
+        QStringList first, second;
+        for (int i = 0; i < 80; ++i)
+            (i < 40 ? first : second).append(QString::number(i));
+        QTest::newRow("too long: cut at the longest gap within the longest sentence")
+            << steady
+            << QList{Cue(0, 19'900, first.join(u' ')), Cue(20'300, 40'600, second.join(u' '))};
+    }
+
+    void makesSentencesOfWords() {
+        QFETCH(QList<TimedWord>, words);
+        QFETCH(QList<SubtitleCue>, sentences);
+        QCOMPARE(SentencesOfWords(words, kLongestSentence), sentences);
     }
 
     void cleansCueText_data() {
@@ -170,9 +320,21 @@ class TestSubtitles : public QObject {
             << "Tom & Jerry <3 \"x\" 'y' ABC";
         QTest::newRow("escaped markup stays text")
             << QStringList{"&lt;i&gt;not a tag&lt;/i&gt;"} << "<i>not a tag</i>";
-        QTest::newRow("entities we do not know stay")
-            << QStringList{"&copy; &#0; &#xD800; &#1114112; &#-5; & ; AT&T;"}
-            << "&copy; &#0; &#xD800; &#1114112; &#-5; & ; AT&T;";
+        QTest::newRow("every named reference, legacy ones also without the semicolon")
+            << QStringList{"&copy; &hellip;&mdash; &notit; &ampfoo &amp "
+                           "&CounterClockwiseContourIntegral; "
+                           "&acE; &NotEqualTilde;"}
+            << QStringLiteral("© …— ¬it; &foo & ∳ ∾̳ ≂̸");
+        QTest::newRow("numeric references as HTML reads them")
+            << QStringList{"&#0; &#xD800; &#1114112; &#x80;&#150&#65"}
+            << QStringLiteral("\uFFFD \uFFFD \uFFFD €–A");
+        QTest::newRow("references we do not know stay")
+            << QStringList{"&bogus; &#-5; &#; &#x; & ; AT&T;"}
+            << "&bogus; &#-5; &#; &#x; & ; AT&T;";
+        QTest::newRow("direction marks and zero-width characters are nothing")
+            << QStringList{QStringLiteral("&lrm;a\u200Bb&zwj;c\uFEFFd\u2067e&rlm;")} << "abcde";
+        QTest::newRow("a reading outside a ruby is text")
+            << QStringList{"<rt>きょう</rt>は"} << "きょうは";
         QTest::newRow("what only looks like markup")
             << QStringList{"a < b and c > d, {not an override}, <unclosed"}
             << "a < b and c > d, {not an override}, <unclosed";
@@ -231,6 +393,25 @@ class TestSubtitles : public QObject {
         QTest::newRow("nothing reads: windows-1252 all the same")
             << QByteArray("caf\xE9 \x81") << QString() << "windows-1252"
             << QStringLiteral("café \u0081");
+        // One cue of a subtitle file, too short for trying encodings in a
+        // fixed order: each of these was read as the wrong one that way.
+        const auto oneCue = [](const QString& text) {
+            return QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n") + text + u'\n';
+        };
+        const QString chinese = oneCue(QStringLiteral("今天天气很好。"));
+        QTest::newRow("GB18030, one short line")
+            << Encoded("GB18030", chinese) << QString() << "GB18030" << chinese;
+        const QString german = oneCue(QStringLiteral("Die Brücke ist geschlossen."));
+        QTest::newRow("ISO-8859-1, one short line")
+            << german.toLatin1() << QString() << "windows-1252" << german;
+        const QString french = oneCue(QStringLiteral("Le cœur a ses raisons…"));
+        QTest::newRow("windows-1252, one short line")
+            << Encoded("windows-1252", french) << QString() << "windows-1252" << french;
+        const QString srtJapanese = oneCue(kJapanese);
+        QTest::newRow("UTF-16LE without a mark")
+            << Encoded("UTF-16LE", srtJapanese) << QString() << "UTF-16LE" << srtJapanese;
+        QTest::newRow("UTF-16BE without a mark")
+            << Encoded("UTF-16BE", french) << QString() << "UTF-16BE" << french;
         QTest::newRow("named") << Encoded("EUC-JP", kJapanese) << "EUC-JP"
                                << "EUC-JP" << kJapanese;
         QTest::newRow("named, undecodable bytes")
@@ -319,30 +500,35 @@ class TestSubtitles : public QObject {
         QTest::addColumn<MediaTime>("mediumLength");
         QTest::addColumn<QList<SubtitleCue>>("sentences");
         QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("merged");
 
         QTest::newRow("sorted, stable, empty ones skipped")
             << QList{Cue(5000, 6000, "C."), Cue(1000, 1000, "zero"), Cue(3000, 2000, "back"),
                      Cue(1000, 2000, "A."), Cue(1000, 2000, "B.")}
             << NoPadding() << MediaTime(0) << QList{Cue(1000, 2000, "A. B."), Cue(5000, 6000, "C.")}
-            << 2;
+            << 2 << 2;
         QTest::newRow("same start: one, the later end")
             << QList{Cue(1000, 1500, "Hello"), Cue(1000, 3000, "world")} << NoPadding()
-            << MediaTime(0) << QList{Cue(1000, 3000, "Hello world")} << 0;
+            << MediaTime(0) << QList{Cue(1000, 3000, "Hello world")} << 0 << 2;
+        QTest::newRow("three at one start, then one apart")
+            << QList{Cue(0, 1000, "A"), Cue(0, 1000, "B"), Cue(0, 2000, "C"), Cue(3000, 4000, "D")}
+            << NoPadding() << MediaTime(0) << QList{Cue(0, 2000, "A B C"), Cue(3000, 4000, "D")}
+            << 0 << 3;
         QTest::newRow("overlap of more than half the shorter: one")
             << QList{Cue(0, 4000, "長い"), Cue(2900, 4900, "文です")} << NoPadding() << MediaTime(0)
-            << QList{Cue(0, 4900, "長い文です")} << 0;
+            << QList{Cue(0, 4900, "長い文です")} << 0 << 2;
         QTest::newRow("overlap of half the shorter: the earlier end clipped")
             << QList{Cue(0, 4000, "A."), Cue(3000, 5000, "B.")} << NoPadding() << MediaTime(0)
-            << QList{Cue(0, 3000, "A."), Cue(3000, 5000, "B.")} << 0;
+            << QList{Cue(0, 3000, "A."), Cue(3000, 5000, "B.")} << 0 << 0;
         QTest::newRow("a cue inside another: one")
             << QList{Cue(0, 10'000, "Long."), Cue(2000, 3000, "Short.")} << NoPadding()
-            << MediaTime(0) << QList{Cue(0, 10'000, "Long. Short.")} << 0;
+            << MediaTime(0) << QList{Cue(0, 10'000, "Long. Short.")} << 0 << 2;
         QTest::newRow("fragments joined up to 300 ms apart")
             << QList{Cue(0, 1000, "This is"), Cue(1300, 2000, "one sentence,"),
                      Cue(2100, 3000, "said once."), Cue(3100, 4000, "Another")}
             << NoPadding(true) << MediaTime(0)
             << QList{Cue(0, 3000, "This is one sentence, said once."), Cue(3100, 4000, "Another")}
-            << 0;
+            << 0 << 0;
         QTest::newRow("fragments: not further than 300 ms, not after a full stop")
             << QList{Cue(0, 1000, "Far"),         Cue(1301, 2000, "apart"),
                      Cue(2000, 3000, "「はい」"), Cue(3000, 4000, "He said \"no.\"  "),
@@ -354,18 +540,18 @@ class TestSubtitles : public QObject {
                                                         Cue(4000, 5000, "Why?”"),
                                                         Cue(5000, 6000, "終わり。"),
                                                         Cue(6000, 7000, "end")}
-            << 0;
+            << 0 << 0;
         QTest::newRow("fragments stay apart unless asked")
             << QList{Cue(0, 1000, "This is"), Cue(1100, 2000, "two")} << NoPadding() << MediaTime(0)
-            << QList{Cue(0, 1000, "This is"), Cue(1100, 2000, "two")} << 0;
+            << QList{Cue(0, 1000, "This is"), Cue(1100, 2000, "two")} << 0 << 0;
         QTest::newRow("padded, clamped to 0 and the middles of the gaps")
             << QList{Cue(50, 1000, "A."), Cue(1200, 2000, "B."), Cue(3000, 4000, "C.")}
             << SentenceTimingOptions{} << MediaTime(0)
-            << QList{Cue(0, 1100, "A."), Cue(1100, 2300, "B."), Cue(2900, 4300, "C.")} << 0;
+            << QList{Cue(0, 1100, "A."), Cue(1100, 2300, "B."), Cue(2900, 4300, "C.")} << 0 << 0;
         QTest::newRow("padded to the medium's length, cut and skipped past it")
             << QList{Cue(1000, 1900, "A."), Cue(1950, 2500, "B."), Cue(3000, 4000, "C.")}
             << SentenceTimingOptions{} << Ms(2100)
-            << QList{Cue(900, 1925, "A."), Cue(1925, 2100, "B.")} << 1;
+            << QList{Cue(900, 1925, "A."), Cue(1925, 2100, "B.")} << 1 << 0;
     }
 
     void timesSentences() {
@@ -374,9 +560,11 @@ class TestSubtitles : public QObject {
         QFETCH(MediaTime, mediumLength);
         QFETCH(QList<SubtitleCue>, sentences);
         QFETCH(int, skipped);
+        QFETCH(int, merged);
         const TimedSentences timed = TimeSentences(cues, options, mediumLength);
         QCOMPARE(timed.sentences, sentences);
         QCOMPARE(timed.skipped, skipped);
+        QCOMPARE(timed.merged, merged);
     }
 
     void exportsExactBytes_data() {
@@ -419,7 +607,7 @@ class TestSubtitles : public QObject {
                                       Cue(5000, 4000, "漢字とかな。"),
                                       Cue(3'600'000, 3'601'000, "Tom & Jerry")};
         const QString text = QString::fromUtf8(SubtitleFileBytes(cues, exported));
-        QCOMPARE(ParseSubtitleText(text, read, 0), cues);
+        QCOMPARE(ParseSubtitleText(text, read, 0).cues, cues);
     }
 
     void knowsFormatsByExtension() {

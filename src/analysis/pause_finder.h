@@ -24,7 +24,7 @@ struct PauseFinderOptions {
     std::optional<double> thresholdDb;
     MediaTime shortestPause = 500 * kMillisecond;
     MediaTime shortestSentence = 300 * kMillisecond;
-    MediaTime longestSentence = 30 * kMediaTimePerSecond;
+    MediaTime longestSentence = kLongestSentence;
     MediaTime padBefore = 150 * kMillisecond;
     MediaTime padAfter = 250 * kMillisecond;
 };

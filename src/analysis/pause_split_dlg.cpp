@@ -55,8 +55,9 @@ CPauseSplitDlg::CPauseSplitDlg(const PauseSplitRequest& request)
           NewSpinBox(this, QStringLiteral("shortestPause"), 200, 2000, 500, QStringLiteral(" ms"))),
       m_shortestSentence(NewSpinBox(this, QStringLiteral("shortestSentence"), 100, 5000, 300,
                                     QStringLiteral(" ms"))),
-      m_longestSentence(
-          NewSpinBox(this, QStringLiteral("longestSentence"), 5, 120, 30, QStringLiteral(" 秒"))),
+      m_longestSentence(NewSpinBox(this, QStringLiteral("longestSentence"), 5, 120,
+                                   int(kLongestSentence / kMediaTimePerSecond),
+                                   QStringLiteral(" 秒"))),
       m_padBefore(
           NewSpinBox(this, QStringLiteral("padBefore"), 0, 1000, 150, QStringLiteral(" ms"))),
       m_padAfter(NewSpinBox(this, QStringLiteral("padAfter"), 0, 1000, 250, QStringLiteral(" ms"))),

@@ -9,6 +9,7 @@
 
 #include "sentences/subtitle_reader.h"
 
+#include "sentences/character_references.h"
 #include "sentences/sentence_text.h"
 
 #include <algorithm>
@@ -44,31 +45,10 @@ char32_t LastCodePoint(QStringView text) {
     return text[n - 1].unicode();
 }
 
-// The character of an entity ("amp", "#38", "#x26"), or nothing for one we do not know.
-std::optional<char32_t> EntityValue(QStringView name) {
-    static const struct {
-        QStringView name;
-        char32_t value;
-    } named[] = {{u"amp", u'&'},  {u"lt", u'<'},    {u"gt", u'>'},
-                 {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", 0xA0}};
-    for (const auto& entity : named)
-        if (name == entity.name) return entity.value;
-    if (!name.startsWith(u'#')) return std::nullopt;
-    const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
-    const QStringView digits = name.sliced(hex ? 2 : 1);
-    bool ok = false;
-    const uint value = digits.toUInt(&ok, hex ? 16 : 10);
-    // toUInt takes signs and spaces; an entity holds digits only.
-    const bool onlyDigits = std::all_of(digits.begin(), digits.end(), [hex](QChar c) {
-        return c.isDigit() || (hex && QStringView(u"abcdefABCDEF").contains(c));
-    });
-    if (!ok || !onlyDigits || value == 0 || value > 0x10FFFF || QChar::isSurrogate(value))
-        return std::nullopt;
-    return value;
-}
-
 // Builds one line's text: a run of whitespace becomes one space, none at
-// either end, and other control characters are dropped.
+// either end, and other control characters are dropped, as are format
+// characters (direction marks, zero-width spaces and joiners), which no one
+// types in an answer.
 class LineText {
   public:
     explicit LineText(qsizetype capacity) { m_text.reserve(capacity); }
@@ -78,7 +58,8 @@ class LineText {
             m_spaceWaiting = !m_text.isEmpty();
             return;
         }
-        if (QChar::category(c) == QChar::Other_Control) return;
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Control || category == QChar::Other_Format) return;
         if (m_spaceWaiting) m_text += u' ';
         m_spaceWaiting = false;
         if (QChar::requiresSurrogates(c)) {
@@ -87,6 +68,23 @@ class LineText {
         } else {
             m_text += QChar(static_cast<char16_t>(c));
         }
+    }
+    void Add(QStringView characters) {
+        for (qsizetype i = 0; i < characters.size(); ++i)
+            i = AddAt(characters, i);
+    }
+    // Adds the character at `at`, a surrogate pair whole and half of one as
+    // U+FFFD; returns the index of its last code unit.
+    qsizetype AddAt(QStringView line, qsizetype at) {
+        const QChar c = line[at];
+        if (!c.isSurrogate()) {
+            Add(c.unicode());
+            return at;
+        }
+        const bool pair =
+            c.isHighSurrogate() && at + 1 < line.size() && line[at + 1].isLowSurrogate();
+        Add(pair ? QChar::surrogateToUcs4(c, line[at + 1]) : char32_t{QChar::ReplacementCharacter});
+        return pair ? at + 1 : at;
     }
     QString Take() { return std::move(m_text); }
 
@@ -101,25 +99,28 @@ bool StartsTag(QStringView line, qsizetype at) {
     return next == u'/' || next.isDigit() || (next.unicode() < 0x80 && next.isLetter());
 }
 
-// Whether the tag (between its angle brackets) opens or closes a ruby's reading.
-enum class ReadingTag { None, Opens, Closes };
-ReadingTag ReadingTagOf(QStringView tag) {
+// What the tag (between its angle brackets) does to a ruby: <ruby> opens
+// one, <rt> and <rp> open its reading (outside a ruby they are no reading).
+enum class RubyTag { None, OpensRuby, ClosesRuby, OpensReading, ClosesReading };
+RubyTag RubyTagOf(QStringView tag) {
     const bool closing = tag.startsWith(u'/');
     if (closing) tag = tag.sliced(1);
     qsizetype end = 0;
     while (end < tag.size() && tag[end].isLetter())
         ++end;
     const QStringView name = tag.first(end);
+    if (name.compare(u"ruby", Qt::CaseInsensitive) == 0)
+        return closing ? RubyTag::ClosesRuby : RubyTag::OpensRuby;
     const bool reading = name.compare(u"rt", Qt::CaseInsensitive) == 0 ||
                          name.compare(u"rp", Qt::CaseInsensitive) == 0;
-    if (reading) return closing ? ReadingTag::Closes : ReadingTag::Opens;
-    if (closing && name.compare(u"ruby", Qt::CaseInsensitive) == 0) return ReadingTag::Closes;
-    return ReadingTag::None;
+    if (reading) return closing ? RubyTag::ClosesReading : RubyTag::OpensReading;
+    return RubyTag::None;
 }
 
 QString CleanLine(QStringView line) {
     LineText text(line.size());
-    bool inReading = false; // inside <rt> or <rp>: the reading, not the text
+    bool inRuby = false;
+    bool inReading = false; // inside <rt> or <rp> of a ruby: the reading, not the text
     // No markup starts after the last closing mark: a long line of "<" or "{\"
     // is not searched again for each.
     const qsizetype lastAngle = line.lastIndexOf(u'>');
@@ -129,8 +130,22 @@ QString CleanLine(QStringView line) {
         if (i < lastAngle && StartsTag(line, i)) {
             const qsizetype close = line.indexOf(u'>', i + 1);
             if (close >= 0) {
-                const ReadingTag tag = ReadingTagOf(line.sliced(i + 1, close - i - 1));
-                if (tag != ReadingTag::None) inReading = tag == ReadingTag::Opens;
+                switch (RubyTagOf(line.sliced(i + 1, close - i - 1))) {
+                case RubyTag::None:
+                    break;
+                case RubyTag::OpensRuby:
+                    inRuby = true;
+                    break;
+                case RubyTag::ClosesRuby:
+                    inRuby = inReading = false;
+                    break;
+                case RubyTag::OpensReading:
+                    inReading = inRuby;
+                    break;
+                case RubyTag::ClosesReading:
+                    inReading = false;
+                    break;
+                }
                 i = close;
                 continue;
             }
@@ -144,28 +159,14 @@ QString CleanLine(QStringView line) {
         }
         if (inReading) continue;
         if (c == u'&') {
-            constexpr qsizetype kLongestEntity = 10;
-            const QStringView window =
-                line.sliced(i + 1).first(std::min<qsizetype>(kLongestEntity, line.size() - i - 1));
-            const qsizetype end = window.indexOf(u';');
-            if (end > 0) {
-                if (const std::optional<char32_t> value = EntityValue(window.first(end))) {
-                    text.Add(*value);
-                    i += end + 1;
-                    continue;
-                }
+            if (const std::optional<CharacterReference> reference =
+                    ReadCharacterReference(line.sliced(i))) {
+                text.Add(reference->text);
+                i += reference->length - 1;
+                continue;
             }
         }
-        if (c.isSurrogate()) {
-            // Half a character is not text.
-            const bool pair =
-                c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate();
-            text.Add(pair ? QChar::surrogateToUcs4(c, line[i + 1])
-                          : char32_t{QChar::ReplacementCharacter});
-            i += pair ? 1 : 0;
-            continue;
-        }
-        text.Add(c.unicode());
+        i = text.AddAt(line, i);
     }
     return text.Take();
 }
@@ -182,6 +183,12 @@ void AppendSentenceText(QString& text, QStringView more) {
         if (!direct) text += u' ';
     }
     text += more;
+}
+
+QString PlainLineText(QStringView line) {
+    LineText text(line.size());
+    text.Add(line);
+    return text.Take();
 }
 
 QString JoinSentenceText(const QString& first, const QString& second) {

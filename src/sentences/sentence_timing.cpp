@@ -13,17 +13,9 @@
 
 namespace {
 
-bool EndsSentence(QStringView text) {
-    text = text.trimmed();
-    if (text.endsWith(u'」')) return true;
-    // A closing quote or bracket after the mark: `He said "no."`
-    while (!text.isEmpty() && QStringView(u"\"'”’»」』)）").contains(text.back()))
-        text.chop(1);
-    return !text.isEmpty() && QStringView(u".!?。！？").contains(text.back());
-}
-
-QList<SubtitleCue> MergeOverlaps(const QList<SubtitleCue>& cues) {
+QList<SubtitleCue> MergeOverlaps(const QList<SubtitleCue>& cues, int& mergedCues) {
     QList<SubtitleCue> merged;
+    bool lastMerged = false; // the last sentence holds more than one cue
     for (const SubtitleCue& cue : cues) {
         if (merged.isEmpty()) {
             merged.append(cue);
@@ -35,8 +27,11 @@ QList<SubtitleCue> MergeOverlaps(const QList<SubtitleCue>& cues) {
         if (cue.start == last.start || overlap * 2 > shorter) {
             AppendSentenceText(last.text, cue.text);
             last.end = std::max(last.end, cue.end);
+            mergedCues += lastMerged ? 1 : 2;
+            lastMerged = true;
             continue;
         }
+        lastMerged = false;
         if (overlap > 0) last.end = cue.start;
         merged.append(cue);
     }
@@ -78,6 +73,15 @@ void Pad(QList<SubtitleCue>& sentences, const SentenceTimingOptions& options,
 
 } // namespace
 
+bool EndsSentence(QStringView text) {
+    text = text.trimmed();
+    if (text.endsWith(u'」')) return true;
+    // A closing quote or bracket after the mark: `He said "no."`
+    while (!text.isEmpty() && QStringView(u"\"'”’»」』)）").contains(text.back()))
+        text.chop(1);
+    return !text.isEmpty() && QStringView(u".!?。！？").contains(text.back());
+}
+
 TimedSentences TimeSentences(QList<SubtitleCue> cues, const SentenceTimingOptions& options,
                              MediaTime mediumLength) {
     TimedSentences timed;
@@ -92,7 +96,7 @@ TimedSentences TimeSentences(QList<SubtitleCue> cues, const SentenceTimingOption
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
-    timed.sentences = MergeOverlaps(kept);
+    timed.sentences = MergeOverlaps(kept, timed.merged);
     if (options.joinFragments) timed.sentences = JoinFragments(timed.sentences);
     Pad(timed.sentences, options, mediumLength);
     return timed;

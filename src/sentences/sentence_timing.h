@@ -20,11 +20,19 @@ struct SentenceTimingOptions {
 
 inline constexpr MediaTime kFragmentGap = 300 * kMillisecond;
 
+// The longest sentence made where nothing in the text marks its end: cut at
+// the longest pause within it (the pause finder's default, and what rolling
+// captions are cut to).
+inline constexpr MediaTime kLongestSentence = 30 * kMediaTimePerSecond;
+
 struct TimedSentences {
     QList<SubtitleCue> sentences;
     // Cues whose end was not after their start, once cut at the medium's
     // length when it is above 0 (a cue after the medium's end, too).
     int skipped = 0;
+    // Cues that, starting together or overlapping, became one sentence with
+    // another (both are counted).
+    int merged = 0;
 };
 
 // The sentences of `cues`:

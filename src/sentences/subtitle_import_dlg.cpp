@@ -127,10 +127,13 @@ void CSubtitleImportDlg::ReadFile() {
 }
 
 void CSubtitleImportDlg::Retime() {
+    // Sentences of automatic captions are already made from their words.
+    const bool automaticCaptions = !m_reading.words.isEmpty();
+    m_joinFragments->setEnabled(!automaticCaptions);
     const SentenceTimingOptions options{
         .padBefore = m_padBefore->value() * kMillisecond,
         .padAfter = m_padAfter->value() * kMillisecond,
-        .joinFragments = m_joinFragments->isChecked(),
+        .joinFragments = m_joinFragments->isChecked() && !automaticCaptions,
     };
     m_timed = TimeSentences(m_reading.cues, options, m_request.mediumLength);
 
@@ -139,19 +142,8 @@ void CSubtitleImportDlg::Retime() {
         rows.append(CueRow(QString::number(rows.size() + 1), sentence));
     m_table->SetRows(rows);
 
-    QString summary;
-    if (m_reading.error) {
-        summary = *m_reading.error;
-    } else {
-        summary = QStringLiteral("%1 文（文字コード: %2）")
-                      .arg(m_timed.sentences.size())
-                      .arg(m_reading.encoding);
-        if (m_timed.skipped > 0) {
-            summary += QStringLiteral("。終わりが始まりより後でない字幕 %1 件は除きました")
-                           .arg(m_timed.skipped);
-        }
-    }
-    m_summary->setText(summary);
+    m_summary->setText(m_reading.error ? *m_reading.error
+                                       : SubtitleImportSummary(m_reading, m_timed));
     m_ok->setEnabled(!m_timed.sentences.isEmpty());
 }
 
@@ -161,6 +153,23 @@ void CSubtitleImportDlg::accept() {
     WriteSetting(Setting::kSubtitlePadAfter, m_padAfter->value());
     WriteSetting(Setting::kSubtitleJoin, m_joinFragments->isChecked() ? 1 : 0);
     QDialog::accept();
+}
+
+QString SubtitleImportSummary(const SubtitleFileReading& reading, const TimedSentences& timed) {
+    QString summary =
+        QStringLiteral("%1 文（文字コード: %2）").arg(timed.sentences.size()).arg(reading.encoding);
+    if (!reading.words.isEmpty())
+        summary += QStringLiteral("。自動字幕として %1 語を読み、間と句読点で文に分けました")
+                       .arg(reading.words.size());
+    if (timed.merged > 0)
+        summary += QStringLiteral("。同時・重なる字幕 %1 件をまとめました").arg(timed.merged);
+    if (reading.invalidTimings > 0)
+        summary += QStringLiteral("。時刻の行が正しくない字幕 %1 件は除きました")
+                       .arg(reading.invalidTimings);
+    if (timed.skipped > 0)
+        summary +=
+            QStringLiteral("。終わりが始まりより後でない字幕 %1 件は除きました").arg(timed.skipped);
+    return summary;
 }
 
 SubtitleImportHandler SetSubtitleImportHandler(SubtitleImportHandler handler) {

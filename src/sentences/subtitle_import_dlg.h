@@ -56,6 +56,10 @@ class CSubtitleImportDlg : public QDialog {
     QPushButton* m_ok;
 };
 
+// The dialog's line under its table: the sentences and the encoding, whether
+// automatic captions were read as words, and the cues merged or left out.
+QString SubtitleImportSummary(const SubtitleFileReading& reading, const TimedSentences& timed);
+
 // The sentences after OK, none after Cancel.
 using SubtitleImportHandler =
     std::function<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)>;

@@ -6,13 +6,12 @@
 #include <QList>
 #include <QStringView>
 
-// SRT and WebVTT: a cue starts at every line "start --> end" (times as
+// SRT, leniently: a cue starts at every line "start --> end" (times as
 // [h:]mm:ss,mmm or [h:]mm:ss.mmm, one to three digits after the point,
 // anything after the end time ignored) and its text runs to the next blank
 // line or the next cue. A line of digits just before a timing line is the
 // next cue's number, not text, so a missing blank line merges nothing.
-// Anything outside cues (the WEBVTT header, NOTE, STYLE and REGION blocks,
-// WebVTT cue ids after a blank line) is not text.
+// Anything outside cues is not text. (WebVTT has its own reader: webvtt_reader.h.)
 QList<SubtitleCue> ParseTimedBlocks(QStringView text);
 
 // LRC: one cue per stamp [mm:ss], [mm:ss.xx] or [mm:ss.xxx] at the start of a

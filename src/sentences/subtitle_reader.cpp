@@ -1,14 +1,32 @@
 #include "sentences/subtitle_reader.h"
 
 #include "platform/utf16_text_file.h"
+#include "sentences/sentence_timing.h"
 #include "sentences/subtitle_parsers.h"
+#include "sentences/webvtt_reader.h"
 
 #include <QFileInfo>
 
 namespace {
 
 SubtitleFileReading Failure(const QString& error) {
-    return {{}, {}, error};
+    return {.error = error};
+}
+
+SubtitleContent WebVttContent(QStringView text) {
+    const std::optional<WebVttFile> file = ParseWebVtt(text);
+    if (!file) return {};
+    SubtitleContent content{.invalidTimings = file->invalidTimings};
+    if (std::optional<QList<TimedWord>> words = RollingCaptionWords(file->cues)) {
+        content.cues = SentencesOfWords(*words, kLongestSentence);
+        content.words = std::move(*words);
+        return content;
+    }
+    for (const WebVttCue& cue : file->cues) {
+        QString cueText = CueText(cue.lines);
+        if (!cueText.isEmpty()) content.cues.append({cue.start, cue.end, std::move(cueText)});
+    }
+    return content;
 }
 
 } // namespace
@@ -21,15 +39,14 @@ std::optional<SubtitleFormat> SubtitleFormatOfPath(const QString& path) {
     return std::nullopt;
 }
 
-QList<SubtitleCue> ParseSubtitleText(QStringView text, SubtitleFormat format,
-                                     MediaTime mediumLength) {
+SubtitleContent ParseSubtitleText(QStringView text, SubtitleFormat format, MediaTime mediumLength) {
     switch (format) {
     case SubtitleFormat::Srt:
+        return {ParseTimedBlocks(text)};
     case SubtitleFormat::WebVtt:
-        // The two differ in what lies between cues, which is never text.
-        return ParseTimedBlocks(text);
+        return WebVttContent(text);
     case SubtitleFormat::Lrc:
-        return ParseLrc(text, mediumLength);
+        return {ParseLrc(text, mediumLength)};
     }
     return {};
 }
@@ -45,10 +62,11 @@ SubtitleFileReading ReadSubtitleFile(const QString& path, MediaTime mediumLength
     if (file.failure) return Failure(QStringLiteral("ファイルを開けません。"));
 
     DecodedText decoded = DecodeSubtitleBytes(file.bytes, encoding);
-    QList<SubtitleCue> cues = ParseSubtitleText(decoded.text, *format, mediumLength);
-    if (cues.isEmpty())
-        return {{},
-                decoded.encoding,
-                QStringLiteral("字幕の時刻が見つかりません。字幕ファイルではないようです。")};
-    return {std::move(cues), decoded.encoding, std::nullopt};
+    SubtitleContent content = ParseSubtitleText(decoded.text, *format, mediumLength);
+    if (content.cues.isEmpty())
+        return {.encoding = decoded.encoding,
+                .error =
+                    QStringLiteral("字幕の時刻が見つかりません。字幕ファイルではないようです。")};
+    return {std::move(content.cues), std::move(content.words), content.invalidTimings,
+            decoded.encoding, std::nullopt};
 }
