@@ -8,6 +8,7 @@
 #include "base/messages.h"
 #include "drill/drill_plan.h"
 #include "drill/drill_runner.h"
+#include "drill/resume_keeper.h"
 #include "drill/resume_points.h"
 #include "files/sidecar_paths.h"
 #include "media_fixtures.h"
@@ -410,6 +411,26 @@ class TestDrill : public QObject {
         QCOMPARE(frame.findChild<CPlayRange*>()->Ranges().CurrentRange(), RangeList::NoneName());
         QVERIFY(frame.Dictation().Typed().isEmpty());
         QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    // What was typed is on the disk a moment after the keys, the window still
+    // open: a kill then loses nothing.
+    void typedTextOutlivesAKill() {
+        QVERIFY(QDir().mkpath(DataFolderPath()));
+        const QString track =
+            MakeToneWav(m_world->Path(QStringLiteral("kill")), QStringLiteral("track.wav"), 1.0);
+        const QString store = DataFolderPath() + QStringLiteral("/resume.json");
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(frame.OpenMedia(track));
+        for (const QChar c : QStringLiteral("KEPT"))
+            frame.Dictation().InputCharacter(c.unicode(), KeyCase::Lower);
+        const auto typedOnDisk = [&] {
+            const std::optional<ResumePoint> point = ResumePoints(store).PointFor(track);
+            return point ? point->typed : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(typedOnDisk(), QStringLiteral("kept"),
+                                  ResumeKeeper::kDraftDelayMs + 1000);
     }
 
     // Waiting at a range end, the drill takes no typed character: a space goes

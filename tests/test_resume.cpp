@@ -222,6 +222,36 @@ class TestResume : public QObject {
         QCOMPARE(AfterRestart(medium), kSomePoint);
     }
 
+    // Each point kept is one line appended to the log, on the disk before the
+    // program ends: a kill loses nothing, and the next start folds the log
+    // into the store. A line cut short by the kill is skipped.
+    void aKeptPointOutlivesAKill() {
+        const QString first = MakeMedium(QStringLiteral("first.mp3"));
+        const QString second = MakeMedium(QStringLiteral("second.mp3"));
+        {
+            ResumePoints points(StorePath());
+            points.Keep(first, kSomePoint);
+            QVERIFY(points.Save());
+        }
+        const QByteArray saved = ReadBytes(StorePath());
+        ResumePoints killed(StorePath());
+        const ResumePoint later{{}, 0, 0, 7, QStringLiteral("typed before the kill")};
+        killed.Keep(second, later);
+        QVERIFY(killed.WaitUntilWritten(5000));
+        QCOMPARE(ReadBytes(StorePath()), saved); // one line, not the whole store
+        QFile log(killed.LogPath());
+        QVERIFY(log.open(QIODevice::Append));
+        log.write("{\"path\": \"cut sho");
+        log.close();
+        {
+            ResumePoints restarted(StorePath());
+            QCOMPARE(restarted.PointFor(first), kSomePoint);
+            QCOMPARE(restarted.PointFor(second), later);
+        }
+        QVERIFY(!QFileInfo::exists(killed.LogPath()));
+        QCOMPARE(AfterRestart(second), later);
+    }
+
     void aStoreThatCannotBeWrittenReturnsFalse() {
         WriteBytes(m_world->Path(QStringLiteral("a file")), "not a folder");
         const QString medium = MakeMedium(QStringLiteral("lesson.mp3"));

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "app/first_run.h"
 #include "app/main_frame.h"
+#include "drill/resume_points.h"
 #include "files/media_file_list.h"
 #include "media_fixtures.h"
 #include "platform/instance_channel.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +160,46 @@ class TestStartup : public QObject {
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    // A second start while the first is still starting waits for it to
+    // listen, and its file is opened there, not lost.
+    void aSecondStartDuringTheFirstsStartOpensItsFile() {
+        WriteSetting(Setting::kVersion, 160);
+        const QString given =
+            MakeToneWav(m_world->Path(QStringLiteral("early")), QStringLiteral("b.wav"), 0.5);
+        QLockFile starting(InstanceLockPath());
+        QVERIFY(starting.tryLock(0));
+        QProcess second;
+        second.start(QStringLiteral(TALVANE_PROGRAM), {given});
+        QTest::qWait(1000);
+        starting.unlock();
+        Cm73App running;
+        QCOMPARE(running.InitInstance(), StartOutcome::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(running.MainFrame()->PlaybackPart().Player().MediaPath(), given,
+                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    // SIGTERM at a logout ends the program as its own 終了 does: what was
+    // typed is kept, and the window closes.
+    void sigtermEndsTheProgramAsExitDoes() {
+        WriteSetting(Setting::kVersion, 160);
+        const QString track =
+            MakeToneWav(m_world->Path(QStringLiteral("term")), QStringLiteral("t.wav"), 0.5);
+        Cm73App running;
+        QCOMPARE(running.InitInstance(track), StartOutcome::Running);
+        QTRY_COMPARE(running.MainFrame()->PlaybackPart().Player().MediaPath(), track);
+        for (const QChar c : QStringLiteral("BYE"))
+            running.MainFrame()->Dictation().InputCharacter(c.unicode(), KeyCase::Lower);
+        QVERIFY(::raise(SIGTERM) == 0);
+        QTRY_VERIFY(!running.MainFrame());
+        const std::optional<ResumePoint> point =
+            ResumePoints(DataFolder() + QStringLiteral("/resume.json")).PointFor(track);
+        QVERIFY(point);
+        QCOMPARE(point->typed, QStringLiteral("bye"));
     }
 
     void aVanishedLastPathStartsWithNothingOpen() {

@@ -5,8 +5,10 @@
 #include "app/main_frame.h"
 #include "platform/instance_channel.h"
 #include "platform/message_box.h"
+#include "platform/quit_signals.h"
 #include "platform/settings_store.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -38,6 +40,18 @@ StartOutcome Cm73App::InitInstance(const QString& openPath) {
         ShowAppMessage(QStringLiteral("複数起動はできません"));
         return StartOutcome::Refused;
     }
+    // Listening at once: a file handed over while the window is still being
+    // built is opened once it stands.
+    m_channel = std::make_unique<InstanceChannel>();
+    QObject::connect(m_channel.get(), &InstanceChannel::PathReceived, m_channel.get(),
+                     [this](const QString& path) {
+                         if (m_mainFrame) {
+                             m_mainFrame->OpenHandedOver(path);
+                         } else {
+                             m_handedOver = path;
+                         }
+                     });
+    m_channel->Listen();
 
     if (ReadSetting(Setting::kVersion) < Setting::kCurrentVersion) {
         DeleteWorkspaceState();
@@ -50,11 +64,14 @@ StartOutcome Cm73App::InitInstance(const QString& openPath) {
 
     m_mainFrame = new CMainFrame;
     m_mainFrame->show();
-    m_channel = std::make_unique<InstanceChannel>();
-    QObject::connect(m_channel.get(), &InstanceChannel::PathReceived, m_mainFrame,
-                     &CMainFrame::OpenHandedOver);
-    m_channel->Listen();
-    if (openPath.isEmpty()) {
+    // The system's end is the program's own 終了; a session that ends keeps what was typed.
+    m_quitSignals = std::make_unique<QuitSignals>();
+    QObject::connect(m_quitSignals.get(), &QuitSignals::Received, m_mainFrame, &CMainFrame::close);
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_mainFrame,
+                     &CMainFrame::KeepForTheSession);
+    if (!m_handedOver.isEmpty()) {
+        m_mainFrame->OpenHandedOver(m_handedOver);
+    } else if (openPath.isEmpty()) {
         m_mainFrame->RestoreLastPath();
     } else {
         m_mainFrame->OpenPath(openPath, std::nullopt);

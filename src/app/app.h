@@ -7,6 +7,7 @@
 
 class CMainFrame;
 class InstanceChannel;
+class QuitSignals;
 
 // How a start ended: this copy runs; it handed its path to the copy that
 // runs already; or it was refused (another copy runs, say).
@@ -29,7 +30,10 @@ class Cm73App {
   private:
     std::unique_ptr<QLockFile> m_instanceLock;
     std::unique_ptr<InstanceChannel> m_channel;
+    std::unique_ptr<QuitSignals> m_quitSignals;
     QPointer<CMainFrame> m_mainFrame;
+    // A path handed over before the window stood: opened instead of the last one.
+    QString m_handedOver;
 };
 
 // Where the lock of the running copy lives.

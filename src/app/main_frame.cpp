@@ -460,11 +460,24 @@ void CMainFrame::ShowFloatingPanesAbove() {
 // Everything kept between runs is saved here, while the frame is whole and
 // can still own a message box about a file it cannot write.
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // The window manager can close a disabled window; the editor must end first.
+    // The window manager can close a disabled window; the editor must end
+    // first. What was typed is kept all the same.
     if (m_dictation.IsEditorOpen()) {
+        m_resume->Note();
         event->ignore();
         return;
     }
+    WriteLayoutAndLists();
+    m_resume->Keep();
+    event->accept();
+}
+
+void CMainFrame::KeepForTheSession() {
+    WriteLayoutAndLists();
+    m_resume->Note();
+}
+
+void CMainFrame::WriteLayoutAndLists() {
     WriteSetting(Setting::kRepType, static_cast<int>(m_playback->Controller().Mode()));
     m_sliders->SaveSliderSettings();
     WriteWorkspaceState(QStringLiteral("Geometry"), saveGeometry());
@@ -473,8 +486,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     SaveExtensionList(DataFolderPath(), m_fileList->Extensions());
     m_favoritePane->SaveFavorites();
     WriteSetting(Setting::kLastPath, m_fileList->ScannedPath());
-    m_resume->Keep();
-    event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {

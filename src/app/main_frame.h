@@ -76,6 +76,9 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     bool IsPaneShown(const QString& caption) const;
     // Tab and Shift+Tab.
     void MoveFocus(bool forward);
+    // Writes what is kept between runs (settings, layout, lists, where the
+    // medium stands), as the program ends or the session manager asks.
+    void KeepForTheSession();
 
   protected:
     bool event(QEvent* event) override;
@@ -98,6 +101,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
 
     void BuildStatusBar();
     void BuildPanes();
+    void WriteLayoutAndLists();
     void ShowFloatingPanesAbove();
     // Gives the focus to a widget of the frame or of a floating pane, activating its window.
     static void FocusWithin(QWidget* widget, Qt::FocusReason reason);

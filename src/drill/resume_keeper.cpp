@@ -15,7 +15,20 @@ Q_LOGGING_CATEGORY(lcResume, "talvane.resume", QtWarningMsg)
 ResumeKeeper::ResumeKeeper(QString storePath, MediaPlayer& player, RangeController& range,
                            RangeList& ranges, DictationSession& dictation)
     : m_points(std::move(storePath)), m_player(player), m_range(range), m_ranges(ranges),
-      m_dictation(dictation) {}
+      m_dictation(dictation) {
+    // Kept a moment after the first key, not after the last: typing on and on
+    // still reaches the disk every moment.
+    m_draftTimer.setSingleShot(true);
+    m_draftTimer.setInterval(kDraftDelayMs);
+    m_draftTimer.callOnTimeout([this] { Note(); });
+    QObject::connect(&m_dictation, &DictationSession::InputChanged, &m_draftTimer, [this] {
+        if (!m_draftTimer.isActive()) m_draftTimer.start();
+    });
+}
+
+ResumeKeeper::~ResumeKeeper() {
+    if (!m_points.Save()) qCWarning(lcResume, "where the media were left could not be written");
+}
 
 bool ResumeKeeper::OnMediaOpened() {
     m_mediaPath = m_player.MediaPath();
@@ -42,9 +55,9 @@ bool ResumeKeeper::OnMediaOpened() {
     return rangeSelected;
 }
 
-void ResumeKeeper::Keep() {
-    if (m_mediaPath.isEmpty() || !IsOne(Setting::kResume)) return;
-    const QString& range = m_ranges.CurrentRange();
+std::optional<ResumePoint> ResumeKeeper::PointNow() const {
+    if (m_mediaPath.isEmpty() || !IsOne(Setting::kResume)) return std::nullopt;
+    const QString range = m_ranges.CurrentRange();
     ResumePoint point{.rangeName = range == RangeList::NoneName() ? QString() : range,
                       .rangeStart = m_range.RangeStart(),
                       .rangeEnd = m_range.RangeEnd(),
@@ -56,9 +69,16 @@ void ResumeKeeper::Keep() {
     // Played to its end, or so near it that nothing would be heard: from the start next time.
     if (m_duration > 0 && m_position >= m_duration - kNothingLeftToHear)
         point.position = point.rangeStart;
+    return point;
+}
+
+void ResumeKeeper::Note() {
+    m_draftTimer.stop();
+    if (const std::optional<ResumePoint> point = PointNow()) m_points.Keep(m_mediaPath, *point);
+}
+
+void ResumeKeeper::Keep() {
+    Note();
     m_finished = false;
-    m_points.Keep(m_mediaPath, point);
     m_mediaPath.clear();
-    // Not being able to write it costs the learner nothing now: no box.
-    if (!m_points.Save()) qCWarning(lcResume, "where the media were left could not be written");
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -30,6 +31,9 @@ const QString kPositionKey = QStringLiteral("position");
 const QString kTypedKey = QStringLiteral("typed");
 const QString kTestModeKey = QStringLiteral("test");
 const QString kUsedKey = QStringLiteral("used");
+const QString kPathKey = QStringLiteral("path");
+// So many lines in the log, and it is folded into the store.
+constexpr qsizetype kLongestLog = 500;
 
 QString KeyOf(const QString& mediaPath) {
     return QDir::cleanPath(QFileInfo(mediaPath).absoluteFilePath());
@@ -55,9 +59,62 @@ QString UseText(qint64 usedMSecs) {
 } // namespace
 
 ResumePoints::ResumePoints(QString path) : m_path(std::move(path)) {
-    if (Load()) return;
-    m_unreadStoreInTheWay = true;
-    MoveUnreadStoreAside();
+    if (!Load()) {
+        m_unreadStoreInTheWay = true;
+        MoveUnreadStoreAside();
+    }
+    if (ReplayLog() > 0) FoldLog();
+}
+
+namespace {
+
+// The point of one entry of the store or one line of the log; nothing without a size.
+std::optional<std::pair<qint64, ResumePoint>> EntryFrom(const QJsonObject& fields) {
+    const qint64 sizeBytes = fields.value(kSizeKey).toInteger(-1);
+    if (sizeBytes < 0) return std::nullopt;
+    return std::pair(sizeBytes,
+                     ResumePoint{fields.value(kRangeKey).toString(),
+                                 TimeFrom(fields.value(kStartKey)), TimeFrom(fields.value(kEndKey)),
+                                 TimeFrom(fields.value(kPositionKey)),
+                                 TypedFrom(fields.value(kTypedKey).toString()),
+                                 fields.value(kTestModeKey).toBool()});
+}
+
+QJsonObject FieldsOf(qint64 sizeBytes, const ResumePoint& point, qint64 usedMSecs) {
+    return {{kSizeKey, sizeBytes},          {kRangeKey, point.rangeName},
+            {kStartKey, point.rangeStart},  {kEndKey, point.rangeEnd},
+            {kPositionKey, point.position}, {kTypedKey, point.typed},
+            {kTestModeKey, point.testMode}, {kUsedKey, UseText(usedMSecs)}};
+}
+
+} // namespace
+
+void ResumePoints::Insert(const QString& key, const KeptPoint& kept) {
+    m_kept.insert(key, kept);
+    m_latestUseMSecs = std::max(m_latestUseMSecs, kept.usedMSecs);
+}
+
+qsizetype ResumePoints::ReplayLog() {
+    const FileBytes log = ReadRegularFile(LogPath(), kLargestStoreBytes);
+    if (log.failure) return 0;
+    qsizetype lines = 0;
+    for (const QByteArray& line : log.bytes.split('\n')) {
+        const QJsonObject fields = QJsonDocument::fromJson(line).object();
+        const std::optional<std::pair<qint64, ResumePoint>> entry = EntryFrom(fields);
+        const QString key = fields.value(kPathKey).toString();
+        if (!entry || key.isEmpty()) continue;
+        Insert(key, {entry->first, entry->second, UseFrom(fields.value(kUsedKey))});
+        ++lines;
+    }
+    DropOldest();
+    return lines;
+}
+
+void ResumePoints::FoldLog() {
+    if (m_unreadStoreInTheWay) return;
+    m_writer.Replace(m_path, [kept = m_kept] { return StoreBytes(kept); });
+    m_writer.Remove(LogPath());
+    m_logLines = 0;
 }
 
 bool ResumePoints::Load() {
@@ -73,17 +130,8 @@ bool ResumePoints::Load() {
     const QJsonObject files = top.value(kFilesKey).toObject();
     for (auto file = files.begin(); file != files.end(); ++file) {
         const QJsonObject fields = file.value().toObject();
-        const qint64 sizeBytes = fields.value(kSizeKey).toInteger(-1);
-        if (sizeBytes < 0) continue;
-        const ResumePoint point{fields.value(kRangeKey).toString(),
-                                TimeFrom(fields.value(kStartKey)),
-                                TimeFrom(fields.value(kEndKey)),
-                                TimeFrom(fields.value(kPositionKey)),
-                                TypedFrom(fields.value(kTypedKey).toString()),
-                                fields.value(kTestModeKey).toBool()};
-        const qint64 used = UseFrom(fields.value(kUsedKey));
-        m_kept.insert(file.key(), {sizeBytes, point, used});
-        m_latestUseMSecs = std::max(m_latestUseMSecs, used);
+        if (const std::optional<std::pair<qint64, ResumePoint>> entry = EntryFrom(fields))
+            Insert(file.key(), {entry->first, entry->second, UseFrom(fields.value(kUsedKey))});
     }
     DropOldest();
     return true;
@@ -114,8 +162,13 @@ void ResumePoints::Keep(const QString& mediaPath, const ResumePoint& point) {
     ResumePoint bounded = point;
     bounded.typed = TypedFrom(point.typed);
     m_latestUseMSecs = std::max(QDateTime::currentMSecsSinceEpoch(), m_latestUseMSecs + 1);
-    m_kept.insert(KeyOf(mediaPath), {medium.size(), bounded, m_latestUseMSecs});
+    const QString key = KeyOf(mediaPath);
+    m_kept.insert(key, {medium.size(), bounded, m_latestUseMSecs});
     DropOldest();
+    QJsonObject line = FieldsOf(medium.size(), bounded, m_latestUseMSecs);
+    line.insert(kPathKey, key);
+    m_writer.Append(LogPath(), QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    if (++m_logLines >= kLongestLog) FoldLog();
 }
 
 void ResumePoints::DropOldest() {
@@ -131,22 +184,21 @@ void ResumePoints::DropOldest() {
 }
 
 bool ResumePoints::Save() {
+    // A line still on its way would land in the log after it was emptied.
+    m_writer.WaitUntilDone(std::numeric_limits<int>::max());
     if (m_unreadStoreInTheWay && !MoveUnreadStoreAside()) return false;
-    return !WriteWholeFile(m_path, StoreBytes());
+    if (WriteWholeFile(m_path, StoreBytes(m_kept))) return false;
+    m_logLines = 0;
+    return !QFileInfo::exists(LogPath()) || QFile::remove(LogPath());
 }
 
-QByteArray ResumePoints::StoreBytes() const {
+bool ResumePoints::WaitUntilWritten(int milliseconds) {
+    return m_writer.WaitUntilDone(milliseconds) && !m_writer.TakeFailure();
+}
+
+QByteArray ResumePoints::StoreBytes(const QHash<QString, KeptPoint>& kept) {
     QJsonObject files;
-    for (auto kept = m_kept.cbegin(); kept != m_kept.cend(); ++kept) {
-        const ResumePoint& point = kept->point;
-        files.insert(kept.key(), QJsonObject{{kSizeKey, kept->sizeBytes},
-                                             {kRangeKey, point.rangeName},
-                                             {kStartKey, point.rangeStart},
-                                             {kEndKey, point.rangeEnd},
-                                             {kPositionKey, point.position},
-                                             {kTypedKey, point.typed},
-                                             {kTestModeKey, point.testMode},
-                                             {kUsedKey, UseText(kept->usedMSecs)}});
-    }
+    for (auto entry = kept.cbegin(); entry != kept.cend(); ++entry)
+        files.insert(entry.key(), FieldsOf(entry->sizeBytes, entry->point, entry->usedMSecs));
     return QJsonDocument(QJsonObject{{kVersionKey, kVersion}, {kFilesKey, files}}).toJson();
 }

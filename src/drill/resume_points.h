@@ -26,9 +26,18 @@
 // regular file, larger than 64 MiB) is kept aside as it is, as
 // "resume.json.bak" (or the next free backup name), and a fresh store is begun: it
 // is never written over. The store is written whole through a temporary file.
+//
+// Between two whole writes, each point kept is one line appended to
+// "resume.json.log" beside it (an entry as above, with its medium's path as
+// "path"), on a thread of its own and on the disk before the next: a change
+// never rewrites the whole store, and a crash or a kill loses nothing kept.
+// The log is read after the store (a line cut short is skipped) and folded
+// into it at the next start, or when it grows long, off the user-interface
+// thread, and by Save().
 // Nothing here shows a message: the caller decides what a failed write means.
 
 #include "base/media_time.h"
+#include "platform/background_writer.h"
 
 #include <QHash>
 #include <QString>
@@ -59,11 +68,16 @@ class ResumePoints {
     // Keeps `point` (its input cut to the dictation's longest) for the medium,
     // with its current size, as the most recent one; the oldest beyond
     // kMostMedia go. A medium that is no longer a file has nothing to come
-    // back to and is not kept. Only memory changes.
+    // back to and is not kept. Its line is appended to the log on the writer's thread.
     void Keep(const QString& mediaPath, const ResumePoint& point);
-    // Writes the whole store; false when it could not be written (nothing is
-    // shown). An unreadable store still in the way is first kept aside again.
+    // Writes the whole store and empties the log, waiting for the writer;
+    // false when it could not be written (nothing is shown). An unreadable
+    // store still in the way is first kept aside again.
     bool Save();
+    // Waits up to `milliseconds` for the writer; false when some line could
+    // not be written since the last call, or the time ran out.
+    bool WaitUntilWritten(int milliseconds);
+    QString LogPath() const { return m_path + QStringLiteral(".log"); }
 
   private:
     struct KeptPoint {
@@ -74,9 +88,14 @@ class ResumePoints {
 
     // True when the store was read, or there was none.
     bool Load();
+    // The lines kept since the store was last written whole; how many there were.
+    qsizetype ReplayLog();
+    // The log is folded into the store on the writer's thread.
+    void FoldLog();
+    void Insert(const QString& key, const KeptPoint& kept);
     bool MoveUnreadStoreAside();
     void DropOldest();
-    QByteArray StoreBytes() const;
+    static QByteArray StoreBytes(const QHash<QString, KeptPoint>& kept);
 
     QString m_path;
     QHash<QString, KeptPoint> m_kept; // by the medium's absolute path
@@ -84,4 +103,6 @@ class ResumePoints {
     // across a restart even for media left within one millisecond.
     qint64 m_latestUseMSecs = 0;
     bool m_unreadStoreInTheWay = false;
+    qsizetype m_logLines = 0;
+    BackgroundWriter m_writer;
 };

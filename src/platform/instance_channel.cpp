@@ -1,11 +1,16 @@
 #include "platform/instance_channel.h"
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 constexpr int kWaitMs = 3000;
+// The running copy may be starting itself: it listens a moment after it took the lock.
+constexpr int kListenerWaitMs = 5000;
+constexpr int kRetryMs = 50;
 // A path is far shorter; a bound so that a stray client cannot make us hold
 // its bytes without end.
 constexpr qint64 kLongestMessage = 64 * 1024;
@@ -51,8 +56,13 @@ void InstanceChannel::Accept() {
 
 bool InstanceChannel::HandOver(const QString& path) {
     QLocalSocket socket;
-    socket.connectToServer(SocketPath());
-    if (!socket.waitForConnected(kWaitMs)) return false;
+    const QDeadlineTimer listening(kListenerWaitMs);
+    for (;;) {
+        socket.connectToServer(SocketPath());
+        if (socket.waitForConnected(kWaitMs)) break;
+        if (listening.hasExpired()) return false;
+        QThread::msleep(kRetryMs);
+    }
     socket.write(path.toUtf8() + '\0');
     if (!socket.waitForBytesWritten(kWaitMs)) return false;
     while (socket.bytesAvailable() < kAcknowledgement.size()) {

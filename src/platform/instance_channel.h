@@ -23,8 +23,8 @@ class InstanceChannel : public QObject {
     // a socket left by a copy that crashed is stale and taken over.
     bool Listen();
 
-    // A later start: hands `path` to the running copy. False when no copy
-    // answered in time.
+    // A later start: hands `path` to the running copy, waiting a few seconds
+    // for one that is still starting to listen. False when no copy answered in time.
     static bool HandOver(const QString& path);
 
   signals:
