@@ -631,6 +631,33 @@ class TestAnalysis : public QObject {
         QCOMPARE(ReadBytes(*entry), entryBytes);
     }
 
+    // Two files of one size and time with the same ends are two media: the
+    // second never gets the first one's envelope.
+    void twoFilesAlikeAtTheirEndsHaveTwoEnvelopes() {
+        const QString first =
+            MakeToneWav(Media(QStringLiteral("one")), QStringLiteral("a.wav"), 3.0);
+        QByteArray bytes = ReadBytes(first);
+        // Silence in the middle, far from either 64 KiB end.
+        bytes.replace(bytes.size() / 2 - 4000, 8000, QByteArray(8000, '\0'));
+        const QString second = Media(QStringLiteral("two/a.wav"));
+        WriteBytes(second, bytes);
+        const QDateTime sameTime = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+        for (const QString& file : {first, second}) {
+            QFile handle(file);
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(sameTime, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(EnvelopeCache::KeyOf(first) != EnvelopeCache::KeyOf(second));
+        SoundPass pass;
+        RunToCompleteEnd(pass, first);
+        SoundPass other;
+        other.Start(second);
+        QVERIFY(!other.Current().complete); // not from the first one's entry
+        QSignalSpy finished(&other, &SoundPass::Finished);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+        QVERIFY(other.Current().blocks != pass.Current().blocks);
+    }
+
     void damagedEntryIsRebuilt_data() {
         QTest::addColumn<QByteArray>("damage"); // what the entry becomes
         QTest::newRow("empty") << QByteArray();
@@ -678,7 +705,8 @@ class TestAnalysis : public QObject {
         QTest::newRow("a byte added") << "grow" << false;
         QTest::newRow("its first byte, same size and time") << "first" << false;
         QTest::newRow("its last byte, same size and time") << "last" << false;
-        QTest::newRow("a byte in the middle, same size and time") << "middle" << true;
+        // Written again, it lies at another place on the disk.
+        QTest::newRow("a byte in the middle, same size and time") << "middle" << false;
         QTest::newRow("its time") << "time" << false;
     }
     void keyFollowsTheFile() {
@@ -695,6 +723,10 @@ class TestAnalysis : public QObject {
         if (change == u"first") bytes[0] = 'b';
         if (change == u"last") bytes[bytes.size() - 1] = 'b';
         if (change == u"middle") bytes[bytes.size() / 2] = 'b';
+        if (change == u"nothing") {
+            QCOMPARE(EnvelopeCache::KeyOf(path), before);
+            return;
+        }
         WriteBytes(path, bytes);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));

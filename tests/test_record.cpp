@@ -425,6 +425,43 @@ class TestRecord : public QObject {
         QVERIFY(reader.AttemptsOf({oldPath, 0, {}}).isEmpty());
     }
 
+    // Two lessons of one size, one time and the same first and last 64 KiB
+    // are still two media: each keeps a history of its own.
+    void twoFilesAlikeAtTheirEndsKeepTwoHistories() {
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        QByteArray bytes(300 * 1024, '\0');
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        const QString first = world.Path(QStringLiteral("one/lesson.wav"));
+        const QString second = world.Path(QStringLiteral("two/lesson.wav"));
+        WriteBytes(first, bytes);
+        bytes[bytes.size() / 2] = 'x';
+        WriteBytes(second, bytes);
+        const QDateTime sameTime = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+        for (const QString& file : {first, second}) {
+            QFile handle(file);
+            QVERIFY(handle.open(QIODevice::ReadWrite));
+            QVERIFY(handle.setFileTime(sameTime, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(IdentityOf(first).hash, IdentityOf(second).hash);
+
+        RecordStore store(path);
+        QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+        Attempt attempt = SentenceAttempt("s1", 5, 0, 0, true);
+        attempt.medium = IdentityOf(first);
+        store.Add(attempt, {});
+        QVERIFY(store.WaitUntilWritten(10000));
+        const RecordReader reader(path);
+        QVERIFY(reader.AttemptsOf(IdentityOf(second)).isEmpty());
+        attempt.medium = IdentityOf(second);
+        store.Add(attempt, {});
+        store.Add(attempt, {});
+        QVERIFY(store.WaitUntilWritten(10000));
+        QCOMPARE(reader.AttemptsOf(IdentityOf(first)).size(), 1);
+        QCOMPARE(reader.AttemptsOf(IdentityOf(second)).size(), 2);
+    }
+
     // A file that is no record is kept aside as it was and a fresh record
     // begun, which then records.
     void anUnusableFileIsKeptAside_data() {

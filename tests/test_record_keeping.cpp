@@ -15,7 +15,9 @@
 #include "platform/settings_store.h"
 #include "ranges/play_range.h"
 #include "record/record_pane.h"
+#include "record/record_part.h"
 #include "record/record_reader.h"
+#include "sentences/sentence_selection.h"
 #include "sentences/subtitle_import_dlg.h"
 #include "test_world.h"
 #include "view/child_view.h"
@@ -281,6 +283,32 @@ class TestRecordKeeping : public QObject {
         QCOMPARE(ReadBytes(record + QStringLiteral(".bad")), QByteArray(4096, 'x'));
         delete m_frame;
         m_frame = new CMainFrame;
+        QVERIFY(m_world->TakeMessages().isEmpty());
+    }
+
+    // A record that cannot be opened (its folder runs through a file) is told
+    // once, in a box at the start; practice goes on, and each result says
+    // that it is not kept.
+    void anUnusableRecordIsToldOnce() {
+        const QString blocked = m_world->Path(QStringLiteral("blocked"));
+        WriteBytes(blocked, "a file, not a folder");
+        DictationSession session;
+        RangeList ranges;
+        SentenceSelection sentences(ranges, session);
+        RecordPart record(RecordFileIn(blocked), session, sentences);
+        m_world->TakeMessages();
+        record.Open(nullptr);
+        const QList<MessageRequest> shown = m_world->TakeMessages();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].text.contains(RecordFileIn(blocked)), qPrintable(shown[0].text));
+        QVERIFY(record.Store().WritingHasFailed());
+
+        QSignalSpy results(&record, &RecordPart::SentenceResult);
+        Attempt attempt;
+        attempt.finished = true;
+        emit record.Keeper().AttemptEnded(attempt);
+        QCOMPARE(results.size(), 1);
+        QVERIFY(results[0][0].toString().startsWith(QStringLiteral("記録を書き込めません")));
         QVERIFY(m_world->TakeMessages().isEmpty());
     }
 };

@@ -53,15 +53,15 @@ QString EnvelopeCache::DefaultFolder() {
            QStringLiteral("/envelopes");
 }
 
+// Two files of one size and the same ends still lie at two places: the key
+// tells them apart without reading either whole.
 std::optional<QString> EnvelopeCache::KeyOf(const QString& mediaPath) {
     const std::optional<QByteArray> hash = HashOfEnds(mediaPath);
-    if (!hash) return std::nullopt;
-    const QFileInfo info(mediaPath);
-    const qint64 modified = info.lastModified().toMSecsSinceEpoch();
+    const std::optional<QString> place = PlaceStampOf(mediaPath);
+    if (!hash || !place) return std::nullopt;
     return QStringLiteral("%1-%2-%3")
-        .arg(info.size())
-        .arg(modified)
-        .arg(QString::fromLatin1(hash->toHex()));
+        .arg(QFileInfo(mediaPath).size())
+        .arg(*place, QString::fromLatin1(hash->toHex()));
 }
 
 QString EnvelopeCache::EntryPath(const QString& key) const {

@@ -4,9 +4,10 @@
 //
 //     ~/.cache/kestova/Talvane/envelopes/<key>.env
 //
-// The key is "<size>-<modified>-<hash>": the medium's size in bytes, the time
-// it was last modified (milliseconds since 1970, UTC) and the SHA-1, in hex,
-// of its first and last 64 KiB; a medium that changes gets a new entry. Only
+// The key is "<size>-<device>-<inode>-<modified>-<hash>": the medium's size in
+// bytes, the device and inode it lies at, the time it was last modified
+// (nanoseconds since 1970) and the SHA-1, in hex, of its first and last 64 KiB;
+// a medium that changes gets a new entry, and two files never share one. Only
 // an envelope that reached the medium's end is kept. An entry holds, with
 // every number little-endian:
 //

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr qint64 kHashedEndBytes = 64 * 1024;
@@ -22,4 +24,15 @@ std::optional<QByteArray> HashOfEnds(const QString& path) {
         hash.addData(file.readAll());
     }
     return hash.result();
+}
+
+std::optional<QString> PlaceStampOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    const qint64 nanoseconds =
+        static_cast<qint64>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    return QStringLiteral("%1-%2-%3")
+        .arg(static_cast<quint64>(info.st_dev))
+        .arg(static_cast<quint64>(info.st_ino))
+        .arg(nanoseconds);
 }

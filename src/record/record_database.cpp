@@ -1,6 +1,7 @@
 #include "record/record_database.h"
 
 #include <QAtomicInteger>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -22,10 +23,15 @@ std::optional<qint64> FindMedium(const QSqlDatabase& database, const MediumIdent
     if (query.exec() && query.next()) return query.value(0).toLongLong();
     if (medium.hash.isEmpty()) return std::nullopt;
     query.prepare(
-        QStringLiteral("SELECT id FROM media WHERE size = ? AND hash = ? ORDER BY id LIMIT 1"));
+        QStringLiteral("SELECT id, path FROM media WHERE size = ? AND hash = ? ORDER BY id"));
     query.addBindValue(medium.sizeBytes);
     query.addBindValue(medium.hash);
-    if (query.exec() && query.next()) return query.value(0).toLongLong();
+    if (!query.exec()) return std::nullopt;
+    // A medium moved away from where it was recorded; a file still there is
+    // another lesson of the same size and ends, with a history of its own.
+    while (query.next()) {
+        if (!QFileInfo(query.value(1).toString()).isFile()) return query.value(0).toLongLong();
+    }
     return std::nullopt;
 }
 

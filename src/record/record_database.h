@@ -28,7 +28,8 @@ QSqlDatabase OpenRecordConnection(const QString& name, const QString& path, bool
                                   int busyMilliseconds);
 
 // The medium's id: found by its path, or by its size and hash when its
-// folder was moved.
+// folder was moved (the file recorded under that size and hash is no longer
+// where it was, so it is not another lesson that happens to match).
 std::optional<qint64> FindMedium(const QSqlDatabase& database, const MediumIdentity& medium);
 
 // A name for a connection that no other object uses.
