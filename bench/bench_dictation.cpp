@@ -5,7 +5,10 @@
 // once with Qt's own text layout, the least any redraw of it must do;
 // - in test mode, a right letter and a refused one, shown, with the practice
 //   record kept (goal: at most 1.1 x the same keys with the record off), the
-//   two taken in turns.
+//   two taken in turns;
+// - in test mode with the record kept, the key that finishes a sentence (its
+//   attempt queued for the writer, its result told) against a key inside the
+//   sentence (goal: at most 1.1 x).
 //   QT_QPA_PLATFORM=offscreen bench_dictation
 
 #include "answers/dictation_session.h"
@@ -126,5 +129,31 @@ int main(int argc, char* argv[]) {
     std::printf("test-mode keystroke, shown: %.3f ms with the record, %.3f ms without "
                 "(%.2f x, goal: at most 1.1)\n",
                 Median(recordOn), Median(recordOff), Median(recordOn) / Median(recordOff));
+
+    RecordKeeper keeper(store, session, sentences);
+    keeper.OnMediaOpened(world.Path(QStringLiteral("none.mp3")));
+    std::vector<double> inside, finishing;
+    const QString sentence = QStringLiteral("Hi there.");
+    for (int round = 0; round < 4 * kRounds; ++round) {
+        session.SetSentenceAnswer(round % 2 == 0 ? sentence : sentence + u' ');
+        session.SetTestMode(true);
+        for (const QChar letter : QStringLiteral("Hith"))
+            session.InputCharacter(letter.unicode());
+        view.repaint();
+        for (const QChar letter : QStringLiteral("er")) {
+            timer.start();
+            session.InputCharacter(letter.unicode());
+            view.repaint();
+            inside.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        timer.start();
+        session.InputCharacter(u'e');
+        view.repaint();
+        finishing.push_back(timer.nsecsElapsed() / 1e6);
+        store.WaitUntilWritten(1000);
+    }
+    std::printf("test-mode key that finishes a sentence: %.3f ms, a key inside it: %.3f ms "
+                "(%.2f x, goal: at most 1.1)\n",
+                Median(finishing), Median(inside), Median(finishing) / Median(inside));
     return 0;
 }

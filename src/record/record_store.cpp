@@ -18,6 +18,9 @@ constexpr int kWritingBusyMilliseconds = 10000;
 
 // How long the writer waits before it tries a record that another program holds again.
 constexpr auto kHeldRetry = std::chrono::milliseconds(500);
+// The writer lets the key that queued an attempt be drawn before it takes the
+// disk and a core, and gathers what follows meanwhile into one transaction.
+constexpr auto kGatherTime = std::chrono::milliseconds(100);
 
 enum class Readiness {
     Ready,
@@ -297,6 +300,8 @@ void RecordStore::RunWriter() {
         for (;;) {
             m_changed.wait(lock, [this] { return m_stopping || !m_queue.isEmpty(); });
             if (m_queue.isEmpty()) break;
+            m_writing = true;
+            m_changed.wait_for(lock, kGatherTime, [this] { return m_stopping; });
             QList<Entry> batch = std::exchange(m_queue, {});
             m_writing = true;
             lock.unlock();
