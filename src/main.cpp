@@ -51,6 +51,7 @@ int main(int argc, char* argv[]) {
     QApplication application(qtArgumentCount, argv);
     QApplication::setOrganizationName(QStringLiteral("kestova"));
     QApplication::setApplicationName(QStringLiteral("Talvane"));
+    QApplication::setApplicationVersion(ProgramVersion());
     // Lets a desktop match the windows to the launcher and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.kestova.Talvane"));
 

@@ -116,6 +116,10 @@ QString CommandLineHelp() {
            OptionLines(&Option::english);
 }
 
+QString ProgramVersion() {
+    return QStringLiteral(TALVANE_VERSION);
+}
+
 QString ProgramVersionLine() {
-    return QStringLiteral("talvane " TALVANE_VERSION "\n");
+    return QStringLiteral("talvane ") + ProgramVersion() + u'\n';
 }

@@ -28,6 +28,7 @@ CommandLine ReadCommandLine(const QStringList& arguments);
 QString CommandLineHelp();
 
 // "talvane <version>" and a line end.
+QString ProgramVersion();
 QString ProgramVersionLine();
 
 // How the program ends when the command line is refused, as command-line

@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog_seams.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPixmap>
@@ -32,6 +33,13 @@ CVerDlg::CVerDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("バージョン情報"));
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QStringLiteral(":/bmp/341.png")));
+    auto* terms =
+        new QLabel(QStringLiteral("タルヴァン %1\n"
+                                  "GNU General Public License v3 以降 (GPL-3.0-or-later)\n"
+                                  "このプログラムは無保証です。")
+                       .arg(QCoreApplication::applicationVersion()),
+                   this);
+    terms->setObjectName(QStringLiteral("terms"));
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CVerDlg::accept);
@@ -41,6 +49,7 @@ CVerDlg::CVerDlg(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(DialogUnitsToPixelsX(13), DialogUnitsToPixelsY(9),
                                DialogUnitsToPixelsX(13), DialogUnitsToPixelsY(7));
     layout->addWidget(picture, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(terms);
     layout->addStretch();
     layout->addWidget(buttons);
     setFixedSize(
