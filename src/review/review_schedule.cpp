@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -22,6 +23,47 @@ int QualityOf(ReviewGrade grade) {
         return 5;
     }
     return 0;
+}
+
+// The learner's day of each attempt. Making a local time is slow, and the
+// local date cannot change within a quarter of an hour of UTC: every offset
+// from UTC, and every change of one, falls on a quarter hour.
+class LocalDays {
+  public:
+    QDate Of(const QDateTime& time) {
+        const qint64 ms = time.toMSecsSinceEpoch();
+        const qint64 quarter = ms >= 0 ? ms / kQuarterMs : (ms - kQuarterMs + 1) / kQuarterMs;
+        auto day = m_days.constFind(quarter);
+        if (day == m_days.constEnd())
+            day =
+                m_days.insert(quarter, QDateTime::fromMSecsSinceEpoch(quarter * kQuarterMs).date());
+        return *day;
+    }
+
+  private:
+    static constexpr qint64 kQuarterMs = 15 * 60 * 1000;
+    QHash<qint64, QDate> m_days;
+};
+
+// A sentence as SchedulesOf and DueOn tell them apart: its medium by content
+// when the medium could be read, else by path, then its name and place.
+struct Sentence {
+    qint64 sizeBytes = 0;
+    QByteArray hash;
+    QString path;
+    QString rangeName;
+    MediaTime rangeStart = 0;
+    MediaTime rangeEnd = 0;
+
+    Sentence(const MediumIdentity& medium, QString name, MediaTime start, MediaTime end)
+        : sizeBytes(medium.sizeBytes), hash(medium.hash),
+          path(medium.hash.isEmpty() ? medium.path : QString()), rangeName(std::move(name)),
+          rangeStart(start), rangeEnd(end) {}
+    friend bool operator==(const Sentence&, const Sentence&) = default;
+};
+
+size_t qHash(const Sentence& sentence, size_t seed = 0) {
+    return qHashMulti(seed, sentence.hash, sentence.path, sentence.rangeName, sentence.rangeStart);
 }
 
 } // namespace
@@ -63,11 +105,11 @@ QString SentenceKey(const MediumIdentity& medium, const QString& rangeName, Medi
 QList<SentenceSchedule> SchedulesOf(const QList<Attempt>& attemptsInOrder) {
     QList<SentenceSchedule> schedules;
     QList<bool> everFinished;
-    QHash<QString, qsizetype> places;
+    QHash<Sentence, qsizetype> places;
+    LocalDays days;
     for (const Attempt& attempt : attemptsInOrder) {
         if (attempt.rangeName.isEmpty()) continue;
-        const QString key =
-            SentenceKey(attempt.medium, attempt.rangeName, attempt.rangeStart, attempt.rangeEnd);
+        const Sentence key(attempt.medium, attempt.rangeName, attempt.rangeStart, attempt.rangeEnd);
         auto place = places.constFind(key);
         if (place == places.constEnd()) {
             place = places.insert(key, schedules.size());
@@ -78,7 +120,7 @@ QList<SentenceSchedule> SchedulesOf(const QList<Attempt>& attemptsInOrder) {
             everFinished.append(false);
         }
         SentenceSchedule& schedule = schedules[*place];
-        const QDate day = attempt.started.date();
+        const QDate day = days.Of(attempt.started);
         const ReviewGrade grade = GradeOf(attempt);
         const bool isReview = !schedule.state.due.isValid() || day >= schedule.state.due;
         if (isReview || grade == ReviewGrade::Again)
@@ -97,24 +139,26 @@ QList<SentenceSchedule> SchedulesOf(const QList<Attempt>& attemptsInOrder) {
 QList<SentenceSchedule> DueOn(const QList<SentenceSchedule>& schedules, QDate today) {
     struct Place {
         QDate due;
-        int turn = 0; // how many of the same medium and day come before it
-        QString medium;
+        int turn = 0;   // how many of the same medium and day come before it
+        int medium = 0; // media numbered in the order they first come
         qsizetype index = 0;
     };
     QList<Place> places;
-    QHash<QString, int> turns;
+    QHash<Sentence, int> media;
+    QHash<std::pair<int, qint64>, int> turns;
     for (qsizetype i = 0; i < schedules.size(); ++i) {
         const SentenceSchedule& schedule = schedules.at(i);
         if (schedule.state.due > today) continue;
-        const QString medium = SentenceKey(schedule.medium, {}, 0, 0);
-        const int turn = turns[schedule.state.due.toString(Qt::ISODate) + medium]++;
+        const Sentence mediumKey(schedule.medium, {}, 0, 0);
+        auto found = media.constFind(mediumKey);
+        if (found == media.constEnd())
+            found = media.insert(mediumKey, static_cast<int>(media.size()));
+        const int medium = *found;
+        const int turn = turns[{medium, schedule.state.due.toJulianDay()}]++;
         places.append({schedule.state.due, turn, medium, i});
     }
-    std::ranges::sort(places, [&schedules](const Place& a, const Place& b) {
-        if (a.due != b.due) return a.due < b.due;
-        if (a.turn != b.turn) return a.turn < b.turn;
-        if (a.medium != b.medium) return a.medium < b.medium;
-        return schedules.at(a.index).rangeStart < schedules.at(b.index).rangeStart;
+    std::ranges::sort(places, [](const Place& a, const Place& b) {
+        return std::tie(a.due, a.turn, a.medium) < std::tie(b.due, b.turn, b.medium);
     });
     QList<SentenceSchedule> due;
     due.reserve(places.size());
