@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "base/command_ids.h"
 #include "base/messages.h"
+#include "files/media_file_list.h"
 #include "files/sidecar_paths.h"
 #include "lesson_fixtures.h"
 #include "media_fixtures.h"
@@ -352,6 +353,7 @@ class TestReview : public QObject {
         QVERIFY(lesson.frame->Dictation().IsTestMode());
         TypeLetters(lesson.frame->Dictation(), QStringLiteral("Hithere"));
         QTRY_COMPARE(lesson.OpenTrack(), lesson.tracks[1]);
+        QCOMPARE(lesson.frame->FileList().CurrentFile(), lesson.tracks[1]);
         QCOMPARE(lesson.Ranges().CurrentRange(), kFirst);
         QTRY_COMPARE(lesson.CountShown(), QStringLiteral("復習 2"));
 

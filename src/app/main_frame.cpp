@@ -86,7 +86,12 @@ CMainFrame::CMainFrame()
         new RecordChoices(*m_record, *m_rangePane, *m_sentences, m_playback->Player(), this, this);
     m_review = new ReviewPart(
         *m_record,
-        {.openMedium = [this](const QString& path) { return OpenMedia(path); },
+        {// Opened as the learner opens a file, so that the file list shows it.
+         .openMedium =
+             [this](const QString& path) {
+                 OpenPath(path, false);
+                 return IsOpen() && m_playback->Player().MediaPath() == path;
+             },
          .openPath = [this] { return IsOpen() ? m_playback->Player().MediaPath() : QString(); },
          .candidates = [this] { return m_fileList->Files(); },
          .typeSentence = [this](const SentenceStanding& sentence) { TypeReviewSentence(sentence); },

@@ -60,6 +60,7 @@ void ReviewPart::Start(const QString& first) {
     if (chosen != due.end()) std::rotate(due.begin(), chosen, chosen + 1);
     // The record stamps attempts by the system's clock: so does the round.
     m_round.Start(due, m_today(), QDateTime::currentDateTime());
+    m_candidates = m_frame.candidates();
     if (!m_round.Current() && m_round.Passed().isEmpty() && m_round.LostMedia().isEmpty()) {
         m_round.End();
         ShowMessage({.owner = m_frame.owner,
@@ -88,7 +89,7 @@ void ReviewPart::OnMediaOpened() {
 
 QString ReviewPart::Locate(const MediumIdentity& medium) const {
     if (QFileInfo(medium.path).isFile()) return medium.path;
-    for (const QString& candidate : m_frame.candidates()) {
+    for (const QString& candidate : m_candidates) {
         if (QFileInfo(candidate).size() != medium.sizeBytes) continue;
         if (IdentityOf(candidate).hash == medium.hash) return candidate;
     }

@@ -26,7 +26,8 @@ struct ReviewFrame {
     std::function<bool(const QString& path)> openMedium;
     // The open medium's path; empty when none is open.
     std::function<QString()> openPath;
-    // Files where a medium that moved may be found again (the file list's).
+    // Files where a medium that moved may be found again (the file list's
+    // when the round starts).
     std::function<QStringList()> candidates;
     // Selects the sentence in the open medium and starts test mode on it.
     std::function<void(const SentenceStanding& sentence)> typeSentence;
@@ -80,4 +81,5 @@ class ReviewPart : public QObject {
     QLabel* m_count;
     CReviewList* m_list;
     bool m_opening = false;
+    QStringList m_candidates;
 };
