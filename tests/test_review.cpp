@@ -346,11 +346,17 @@ class TestReview : public QObject {
         lesson.MoveToTheNextDay();
         QCOMPARE(lesson.CountShown(), QStringLiteral("復習 3"));
 
+        // The first sentence of the round is open and half typed: it starts afresh.
+        QVERIFY(lesson.frame->OpenMedia(lesson.tracks[0]));
+        lesson.frame->findChild<CPlayRange*>()->SelectRange(kFirst);
+        QVERIFY(lesson.frame->OnCommand(Command::kTestMode));
+        TypeLetters(lesson.frame->Dictation(), QStringLiteral("Hi"));
         QVERIFY(lesson.frame->OnCommand(Command::kReviewToday));
         QVERIFY(lesson.frame->Review().IsRunning());
         QCOMPARE(lesson.OpenTrack(), lesson.tracks[0]);
         QCOMPARE(lesson.Ranges().CurrentRange(), kFirst);
         QVERIFY(lesson.frame->Dictation().IsTestMode());
+        QCOMPARE(lesson.frame->Dictation().Typed(), QString());
         TypeLetters(lesson.frame->Dictation(), QStringLiteral("Hithere"));
         QTRY_COMPARE(lesson.OpenTrack(), lesson.tracks[1]);
         QCOMPARE(lesson.frame->FileList().CurrentFile(), lesson.tracks[1]);

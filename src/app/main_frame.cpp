@@ -364,7 +364,12 @@ void CMainFrame::TypeReviewSentence(const SentenceStanding& sentence) {
     if (range.Mode() == PlayMode::ListOrder || range.Mode() == PlayMode::Drill)
         range.SetPlayMode(PlayMode::OneWay);
     m_recordChoices->SelectRecordedSentence(sentence);
-    if (!m_dictation.IsTestMode() && m_dictation.AnswerInForce()) m_dictation.SetTestMode(true);
+    // Typed afresh, also when the medium came back with the sentence typed.
+    if (m_dictation.IsTestMode()) {
+        m_sentences->TypeAgain();
+    } else if (m_dictation.AnswerInForce()) {
+        m_dictation.SetTestMode(true);
+    }
     m_commands->RequestRefresh();
 }
 
