@@ -86,10 +86,16 @@ CMainFrame::CMainFrame()
         new RecordChoices(*m_record, *m_rangePane, *m_sentences, m_playback->Player(), this, this);
     m_review = new ReviewPart(
         *m_record,
-        {// Opened as the learner opens a file, so that the file list shows it.
+        {// The file list shows the medium: as its current file when it holds
+         // it, else opened as the learner opens a file.
          .openMedium =
              [this](const QString& path) {
-                 OpenPath(path, false);
+                 if (m_fileList->Files().contains(path)) {
+                     m_fileList->SetCurrentFile(path);
+                     OpenMedia(path);
+                 } else {
+                     OpenPath(path, false);
+                 }
                  return IsOpen() && m_playback->Player().MediaPath() == path;
              },
          .openPath = [this] { return IsOpen() ? m_playback->Player().MediaPath() : QString(); },

@@ -47,14 +47,20 @@ QList<SentenceSchedule> ReviewPart::ReadDue() const {
 }
 
 void ReviewPart::RefreshCount() {
-    const QList<SentenceSchedule> left = m_round.Left(ReadDue(), m_today());
+    m_due = ReadDue();
+    ShowLeft();
+}
+
+void ReviewPart::ShowLeft() {
+    const QList<SentenceSchedule> left = m_round.Left(m_due, m_today());
     m_count->setText(left.isEmpty() ? QString() : QStringLiteral("復習 %1").arg(left.size()));
     m_list->ShowDue(left);
 }
 
 void ReviewPart::Start(const QString& first) {
     m_record.Store().WaitUntilWritten(kResultWaitForWriterMs);
-    QList<SentenceSchedule> due = ReadDue();
+    m_due = ReadDue();
+    QList<SentenceSchedule> due = m_due;
     const auto chosen = std::ranges::find_if(
         due, [&first](const SentenceSchedule& sentence) { return SentenceKey(sentence) == first; });
     if (chosen != due.end()) std::rotate(due.begin(), chosen, chosen + 1);
@@ -75,7 +81,8 @@ void ReviewPart::Next() {
     if (!IsRunning()) return;
     m_round.Advance();
     TypeCurrent();
-    RefreshCount();
+    // From the list read last: the record is read again once the attempt is written.
+    ShowLeft();
 }
 
 void ReviewPart::End() {

@@ -72,12 +72,15 @@ class ReviewPart : public QObject {
     // size and hash; empty when it is nowhere.
     QString Locate(const MediumIdentity& medium) const;
     QList<SentenceSchedule> ReadDue() const;
+    // The count and the list of what is left of the due list read last.
+    void ShowLeft();
     void Finish();
 
     RecordPart& m_record;
     ReviewFrame m_frame;
     Today m_today = &QDate::currentDate;
     ReviewRound m_round;
+    QList<SentenceSchedule> m_due;
     QLabel* m_count;
     CReviewList* m_list;
     bool m_opening = false;
