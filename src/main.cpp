@@ -4,6 +4,7 @@
 #include "platform/widget_message_box.h"
 #include "record/record_export.h"
 #include "record/record_store.h"
+#include "review/review_reader.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,6 +37,20 @@ int main(int argc, char* argv[]) {
                 std::fprintf(stderr, "talvane: %s\n", line.toUtf8().constData());
             return 1;
         }
+        return 0;
+    }
+    case CommandLine::Action::ReviewCount: {
+        int qtArgumentCount = 1;
+        QCoreApplication counter(qtArgumentCount, argv);
+        const std::optional<int> due =
+            DueCount(RecordFileIn(DataFolderPath()), QDate::currentDate());
+        if (!due) {
+            std::fputs(
+                "talvane: 練習の記録を読めません\ntalvane: cannot read the practice record\n",
+                stderr);
+            return 1;
+        }
+        std::printf("%d\n", *due);
         return 0;
     }
     case CommandLine::Action::Refuse:

@@ -49,6 +49,8 @@ class TestCommandLine : public QObject {
             << QStringList{"--", "--"} << Action::Run << "--" << QString();
         QTest::newRow("two paths") << QStringList{"a.wav", "b.wav"} << Action::Refuse << QString()
                                    << "only one file or folder can be opened: 'b.wav'";
+        QTest::newRow("review count") << QStringList{"--review-count", "a.wav"}
+                                      << Action::ReviewCount << QString() << QString();
         QTest::newRow("export") << QStringList{"--export-record", "out.csv"} << Action::ExportRecord
                                 << "out.csv" << QString();
         QTest::newRow("export to a file named like an option")
@@ -129,6 +131,44 @@ class TestCommandLine : public QObject {
         QCOMPARE(program.exitCode(), status);
         QVERIFY(!QFileInfo::exists(InstanceLockPath()));
         QVERIFY(QDir(world.Path(QStringLiteral("config"))).isEmpty());
+    }
+
+    // The count of sentences due today, for a shell prompt: those tried long
+    // ago are due, one typed just now is not; no record yet is none due.
+    void theProgramCountsTheSentencesDue() {
+        TestWorld world;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        const auto count = [&environment] {
+            QProcess program;
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(TALVANE_PROGRAM), {QStringLiteral("--review-count")});
+            if (!program.waitForFinished(30000) || program.exitCode() != 0) return QByteArray();
+            return program.readAllStandardOutput();
+        };
+        QCOMPARE(count(), QByteArray("0\n"));
+        QVERIFY(QDir().mkpath(DataFolderPath()));
+        {
+            RecordStore store(RecordFileIn(DataFolderPath()));
+            QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+            const QDateTime longAgo(QDate(2020, 1, 6), QTime(9, 0));
+            for (const auto& [name, started] : {std::pair{"s1", longAgo}, std::pair{"s2", longAgo},
+                                                std::pair{"s3", QDateTime::currentDateTime()}}) {
+                Attempt attempt;
+                attempt.started = started;
+                attempt.medium = {QStringLiteral("/a.mp3"), 1, QByteArray(20, 'a')};
+                attempt.rangeName = QString::fromLatin1(name);
+                attempt.letters = 30;
+                attempt.plays = 2;
+                attempt.seconds = 20;
+                attempt.finished = true;
+                store.Add(attempt, {});
+            }
+            QVERIFY(store.WaitUntilWritten(10000));
+        }
+        QCOMPARE(count(), QByteArray("2\n"));
+        QVERIFY(!QFileInfo::exists(InstanceLockPath()));
     }
 
     // The export runs without a window too, and says why it cannot on

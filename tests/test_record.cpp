@@ -609,8 +609,9 @@ class TestRecord : public QObject {
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".bad")));
     }
 
-    // Attempts then misses, one header row, fields quoted as RFC 4180 says.
-    void theExportWritesAttemptsThenMisses() {
+    // Attempts, misses, then each sentence's schedule (two misses in 12 letters: due again
+    // the next day), one header row, fields quoted as RFC 4180 says.
+    void theExportWritesAttemptsMissesThenSchedules() {
         TestWorld world;
         const QString path = RecordFileIn(world.Home());
         const QString csv = world.Path(QStringLiteral("record.csv"));
@@ -635,11 +636,14 @@ class TestRecord : public QObject {
         QCOMPARE(CsvText(csv),
                  QStringLiteral(
                      "record,attempt,time,medium,size,hash,range,start,end,letters,misses,hints,"
-                     "plays,rates,seconds,finished,expected,typed,word,place\r\n"
+                     "plays,rates,seconds,finished,expected,typed,word,place,due,interval,ease,"
+                     "repetitions\r\n"
                      "attempt,1,2026-03-02T09:00:00.000Z,/media/日本語.mp3,1234,00ff10,"
-                     "\"Line 1, \"\"hello\"\"\",1.500,3.250,12,2,1,2,1 0.75,7.250,1,,,,\r\n"
-                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,ö,o,schön,3\r\n"
-                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,\",\",.,\"two\nlines\",9\r\n"));
+                     "\"Line 1, \"\"hello\"\"\",1.500,3.250,12,2,1,2,1 0.75,7.250,1,,,,,,,,\r\n"
+                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,ö,o,schön,3,,,,\r\n"
+                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,\",\",.,\"two\nlines\",9,,,,\r\n"
+                     "schedule,,,/media/日本語.mp3,1234,00ff10,\"Line 1, \"\"hello\"\"\",1.500,"
+                     "3.250,,,,,,,,,,,,2026-03-03,1,2.50,0\r\n"));
     }
 
     void theExportFailsWithAReason_data() {

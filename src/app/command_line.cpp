@@ -27,6 +27,11 @@ constexpr Option kOptions[] = {
      u"show the version and exit"},
     {u"--export-record", u"FILE.csv", CommandLine::Action::ExportRecord,
      u"練習の記録を CSV に書き出して終了します", u"write the practice record as CSV and exit"},
+    {u"--review-count",
+     {},
+     CommandLine::Action::ReviewCount,
+     u"今日復習する文の数を表示して終了します",
+     u"print how many sentences are due for review today and exit"},
 };
 
 // Not an action of its own: what follows is read as a path.

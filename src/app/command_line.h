@@ -7,7 +7,7 @@
 // exists, so that --help and --version need no display, no lock and no
 // running copy.
 struct CommandLine {
-    enum class Action { Run, ShowHelp, ShowVersion, ExportRecord, Refuse };
+    enum class Action { Run, ShowHelp, ShowVersion, ExportRecord, ReviewCount, Refuse };
 
     Action action = Action::Run;
     // Run: the file or folder to open as given, empty when none was named.
@@ -19,9 +19,9 @@ struct CommandLine {
 };
 
 // Reads the arguments that follow the program's name. Options are read from
-// left to right: --help, --version and --export-record FILE answer at once,
-// an unknown option or one without its value is refused, "--" ends the
-// options, and at most one file or folder is named.
+// left to right: --help, --version, --review-count and --export-record FILE
+// answer at once, an unknown option or one without its value is refused, "--"
+// ends the options, and at most one file or folder is named.
 CommandLine ReadCommandLine(const QStringList& arguments);
 
 // The usage line and every option, in Japanese, then in English.

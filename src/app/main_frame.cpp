@@ -23,6 +23,8 @@
 #include "playback/video_view.h"
 #include "ranges/play_range.h"
 #include "record/record_pane.h"
+#include "review/review_list.h"
+#include "review/review_part.h"
 #include "sentences/sentence_commands.h"
 #include "sentences/sentence_selection.h"
 #include "sentences/subtitle_reader.h"
@@ -82,6 +84,25 @@ CMainFrame::CMainFrame()
     m_record->Open(this);
     m_recordChoices =
         new RecordChoices(*m_record, *m_rangePane, *m_sentences, m_playback->Player(), this, this);
+    m_review = new ReviewPart(
+        *m_record,
+        {// The file list shows the medium: as its current file when it holds
+         // it, else opened as the learner opens a file.
+         .openMedium =
+             [this](const QString& path) {
+                 if (m_fileList->Files().contains(path)) {
+                     m_fileList->SetCurrentFile(path);
+                     OpenMedia(path);
+                 } else {
+                     OpenPath(path, false);
+                 }
+                 return IsOpen() && m_playback->Player().MediaPath() == path;
+             },
+         .openPath = [this] { return IsOpen() ? m_playback->Player().MediaPath() : QString(); },
+         .candidates = [this] { return m_fileList->Files(); },
+         .typeSentence = [this](const SentenceStanding& sentence) { TypeReviewSentence(sentence); },
+         .owner = this},
+        this);
     m_nextRange = std::make_unique<NextRange>(m_playback->Controller(), *m_record, *m_recordChoices,
                                               *m_sentences, *m_rangePane);
 
@@ -129,7 +150,15 @@ CMainFrame::CMainFrame()
     // A pause of the drill waits while the learner types.
     connect(&m_dictation, &DictationSession::InputChanged, m_drill, &DrillRunner::NoteKey);
     new SentenceStep(
-        m_dictation, [this] { SelectNextRange(); }, this);
+        m_dictation,
+        [this] {
+            if (m_review->IsRunning()) {
+                m_review->Next();
+            } else {
+                SelectNextRange();
+            }
+        },
+        this);
     // The indicator says that the file is there: a model answer that could not
     // be written is used by test mode but never shown as saved.
     connect(&m_dictation, &DictationSession::ModelAnswerChanged, this, [this] {
@@ -167,6 +196,7 @@ void CMainFrame::BuildStatusBar() {
     // The result of the last sentence typed in test mode stays until the next one.
     m_sentenceResult = new QLabel;
     statusBar()->addPermanentWidget(m_sentenceResult);
+    statusBar()->addPermanentWidget(m_review->CountLabel());
     // Test mode changes how every key is taken: it must show where the learner looks.
     auto* testMode = new QLabel(QStringLiteral("テストモード"));
     testMode->setObjectName(QStringLiteral("testModeIndicator"));
@@ -219,6 +249,7 @@ void CMainFrame::BuildPanes() {
         makePane(QStringLiteral("Video"), m_videoView, Qt::RightDockWidgetArea, AppIcon(165));
     QDockWidget* rangeListPane =
         makePane(QStringLiteral("RangeList"), m_rangePane, Qt::LeftDockWidgetArea, AppIcon(166));
+    m_record->Pane()->AddView(QStringLiteral("復習"), m_review->List());
     QDockWidget* recordPane =
         makePane(QStringLiteral("Record"), m_record->Pane(), Qt::RightDockWidgetArea,
                  style()->standardIcon(QStyle::SP_FileDialogInfoView));
@@ -324,11 +355,28 @@ void CMainFrame::BuildOpeningSteps() {
         m_soundPass->Start(player.MediaPath());
         // The view shows the whole medium now: where the learner left it comes after.
         m_nextRange->OnMediaOpened(m_resume->OnMediaOpened());
+        // Last: a round of review selects its sentence once the medium is whole.
+        m_review->OnMediaOpened();
     });
 }
 
 bool CMainFrame::OpenMedia(const QString& path) {
     return m_playback->Player().OpenMedia(path);
+}
+
+void CMainFrame::TypeReviewSentence(const SentenceStanding& sentence) {
+    // Modes that move on to another range by themselves would leave the sentence.
+    RangeController& range = m_playback->Controller();
+    if (range.Mode() == PlayMode::ListOrder || range.Mode() == PlayMode::Drill)
+        range.SetPlayMode(PlayMode::OneWay);
+    m_recordChoices->SelectRecordedSentence(sentence);
+    // Typed afresh, also when the medium came back with the sentence typed.
+    if (m_dictation.IsTestMode()) {
+        m_sentences->TypeAgain();
+    } else if (m_dictation.AnswerInForce()) {
+        m_dictation.SetTestMode(true);
+    }
+    m_commands->RequestRefresh();
 }
 
 void CMainFrame::MoveFocus(bool forward) {

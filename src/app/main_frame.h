@@ -34,6 +34,7 @@ class QDockWidget;
 class QLabel;
 class QListWidget;
 class QToolBar;
+class ReviewPart;
 class SentenceSelection;
 class SoundPass;
 struct SentenceFrame;
@@ -49,6 +50,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     Playback& PlaybackPart() { return *m_playback; }
     CommandTable& Commands() { return *m_commands; }
     RecordPart& Record() { return *m_record; }
+    ReviewPart& Review() { return *m_review; }
     CChildView* MainView() const { return m_view; }
 
     // Every route of a command ends here; a disabled command does nothing.
@@ -61,6 +63,8 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     void RestoreLastPath();
     // Opens one medium; which file of the list is current is the caller's to say.
     bool OpenMedia(const QString& path);
+    // A sentence of today's review: selected in the open medium, typed in test mode.
+    void TypeReviewSentence(const SentenceStanding& sentence);
 
     // Files and folders dropped on the window: exactly one is opened; a
     // subtitle file dropped while a medium is open makes sentences of it.
@@ -141,6 +145,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     // After the dictation: it ends an attempt under way when it goes.
     std::unique_ptr<RecordPart> m_record;
     RecordChoices* m_recordChoices = nullptr;
+    ReviewPart* m_review = nullptr;
     std::unique_ptr<NextRange> m_nextRange;
     MediaFileList* m_fileList;
     Playback* m_playback;

@@ -22,6 +22,7 @@
 #include "ranges/play_range.h"
 #include "ranges/range_commands.h"
 #include "record/record_commands.h"
+#include "review/review_part.h"
 #include "sentences/sentence_commands.h"
 #include "view/child_view.h"
 #include "widgets/auto_hide_panes.h"
@@ -78,6 +79,8 @@ void CMainFrame::BuildCommands() {
          .showStatus =
              [this](const QString& text) { statusBar()->showMessage(text, kStatusShownMs); },
          .owner = this});
+
+    m_review->RegisterCommands(*m_commands);
 
     const auto paneShown = [this](const char* caption) {
         return [this, caption] { return IsPaneShown(QString::fromLatin1(caption)); };
@@ -208,7 +211,7 @@ void CMainFrame::BuildMenus() {
         connect(menu, &QMenu::aboutToShow, m_commands, &CommandTable::RefreshStates);
         return menu;
     };
-    fill(QStringLiteral("ファイル(&F)"), {kOpen, 0, kExportRecord, 0, kExit});
+    fill(QStringLiteral("ファイル(&F)"), {kOpen, 0, kReviewToday, kExportRecord, 0, kExit});
     fill(QStringLiteral("コマンド(&C)"), {kModeOneWay,
                                           kModeRepeat,
                                           kModeListOrder,

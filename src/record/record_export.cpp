@@ -1,6 +1,7 @@
 #include "record/record_export.h"
 
 #include "record/record_database.h"
+#include "review/review_export.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -15,15 +16,17 @@
 
 namespace {
 
-const QStringList kHeader = {
-    QStringLiteral("record"),   QStringLiteral("attempt"),  QStringLiteral("time"),
-    QStringLiteral("medium"),   QStringLiteral("size"),     QStringLiteral("hash"),
-    QStringLiteral("range"),    QStringLiteral("start"),    QStringLiteral("end"),
-    QStringLiteral("letters"),  QStringLiteral("misses"),   QStringLiteral("hints"),
-    QStringLiteral("plays"),    QStringLiteral("rates"),    QStringLiteral("seconds"),
-    QStringLiteral("finished"), QStringLiteral("expected"), QStringLiteral("typed"),
-    QStringLiteral("word"),     QStringLiteral("place"),
-};
+const QStringList kHeader =
+    QStringList{
+        QStringLiteral("record"),   QStringLiteral("attempt"),  QStringLiteral("time"),
+        QStringLiteral("medium"),   QStringLiteral("size"),     QStringLiteral("hash"),
+        QStringLiteral("range"),    QStringLiteral("start"),    QStringLiteral("end"),
+        QStringLiteral("letters"),  QStringLiteral("misses"),   QStringLiteral("hints"),
+        QStringLiteral("plays"),    QStringLiteral("rates"),    QStringLiteral("seconds"),
+        QStringLiteral("finished"), QStringLiteral("expected"), QStringLiteral("typed"),
+        QStringLiteral("word"),     QStringLiteral("place"),
+    } +
+    ScheduleColumns();
 constexpr qsizetype kAttemptColumns = 16;
 
 QString CsvField(const QString& field) {
@@ -88,7 +91,9 @@ bool WriteRows(const QSqlDatabase& database, const QString& sql,
     query.setForwardOnly(true);
     if (!query.exec(sql)) return false;
     while (query.next()) {
-        if (file.write(CsvRow(fieldsOf(query))) < 0) return false;
+        QStringList fields = fieldsOf(query);
+        fields.resize(kHeader.size());
+        if (file.write(CsvRow(fields)) < 0) return false;
     }
     return query.lastError().type() == QSqlError::NoError;
 }
@@ -159,7 +164,8 @@ bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* wh
                 WriteRows(database,
                           QStringLiteral("SELECT attempt_id, at, expected, typed, word, place"
                                          " FROM misses ORDER BY id"),
-                          MissFields, file);
+                          MissFields, file) &&
+                WriteScheduleRows(database, kHeader.size() - ScheduleColumns().size(), file);
             database.rollback();
             written = written && read && file.commit();
         } else {

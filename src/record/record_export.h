@@ -3,7 +3,8 @@
 // byte order mark, CRLF line ends, fields quoted as RFC 4180 says (those
 // holding a comma, a double quote or a line end, with their quotes doubled).
 // One header row, then every attempt in the order they were made, then every
-// miss in the order they were made:
+// miss in the order they were made, then each sentence's review schedule
+// (review/review_export.h, whose columns end each row):
 //
 //     record       "attempt" or "miss"
 //     attempt      the attempt's number; a miss row names the attempt it was made in

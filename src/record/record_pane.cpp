@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -159,6 +160,16 @@ QSize CRecordPane::sizeHint() const {
     width += m_sentences->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_sentences) +
              2 * m_sentences->frameWidth();
     return {width, QWidget::sizeHint().height()};
+}
+
+void CRecordPane::AddView(const QString& title, QWidget* view) {
+    if (!m_views) {
+        m_views = new QTabWidget;
+        m_views->setDocumentMode(true);
+        layout()->replaceWidget(m_pages, m_views);
+        m_views->addTab(m_pages, QStringLiteral("記録"));
+    }
+    m_views->addTab(view, title);
 }
 
 void CRecordPane::ShowOverview(const RecordOverview& overview) {

@@ -10,6 +10,7 @@
 
 class QListWidget;
 class QStackedWidget;
+class QTabWidget;
 class QTableWidget;
 class RecordChart;
 
@@ -49,6 +50,9 @@ class CRecordPane : public QWidget {
     // and a scroll bar: the table is what needs the width.
     QSize sizeHint() const override;
 
+    // Another view of the record beside this medium's, as a tab named `title`.
+    void AddView(const QString& title, QWidget* view);
+
   signals:
     void SentenceChosen(const SentenceStanding& sentence);
 
@@ -60,6 +64,8 @@ class CRecordPane : public QWidget {
     void Choose(int row);
 
     QStackedWidget* m_pages;
+    // Made by the first AddView.
+    QTabWidget* m_views = nullptr;
     QTableWidget* m_sentences;
     QListWidget* m_words;
     QListWidget* m_confusions;

@@ -23,9 +23,22 @@ QList<QAction*> CommandTable::Actions() const {
     return actions;
 }
 
+void CommandTable::Divert(int id, std::function<bool()> active, std::function<void()> run) {
+    m_diversions.insert(id, {std::move(active), std::move(run)});
+}
+
+const CommandTable::Diversion* CommandTable::ActiveDiversion(int id) const {
+    const auto diversion = m_diversions.constFind(id);
+    return diversion != m_diversions.constEnd() && diversion->active() ? &*diversion : nullptr;
+}
+
+bool CommandTable::IsEnabled(const Entry& command) const {
+    return !command.spec.enabled || command.spec.enabled() || ActiveDiversion(command.spec.id);
+}
+
 bool CommandTable::IsEnabled(int id) const {
     const auto command = m_commands.constFind(id);
-    return command != m_commands.constEnd() && IsEnabled(command->spec);
+    return command != m_commands.constEnd() && IsEnabled(*command);
 }
 
 bool CommandTable::OnCommand(int id) {
@@ -34,7 +47,9 @@ bool CommandTable::OnCommand(int id) {
         return false;
     }
     // A copy: the handler may add commands, and the table may move its entries then.
-    const std::function<void()> run = m_commands.constFind(id)->spec.run;
+    const Diversion* diversion = ActiveDiversion(id);
+    const std::function<void()> run =
+        diversion ? diversion->run : m_commands.constFind(id)->spec.run;
     if (run) run();
     RefreshStates();
     return true;
@@ -49,7 +64,7 @@ void CommandTable::RequestRefresh() {
 void CommandTable::RefreshStates() {
     m_refreshRequested = false;
     for (const Entry& command : std::as_const(m_commands)) {
-        command.action->setEnabled(IsEnabled(command.spec));
+        command.action->setEnabled(IsEnabled(command));
         if (command.spec.checked) command.action->setChecked(command.spec.checked());
     }
 }

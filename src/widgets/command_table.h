@@ -32,6 +32,11 @@ class CommandTable : public QObject {
     // Every command's action, to be added to the window whose keys they take.
     QList<QAction*> Actions() const;
 
+    // While `active` says so, command `id` runs `run` instead of its own
+    // handler, and is enabled whatever its own rule says: a mode of the
+    // program that gives a familiar key a meaning of its own.
+    void Divert(int id, std::function<bool()> active, std::function<void()> run);
+
     bool IsEnabled(int id) const;
     // Runs the command when it is enabled; true when it ran.
     bool OnCommand(int id);
@@ -46,8 +51,14 @@ class CommandTable : public QObject {
         CommandSpec spec;
         QAction* action = nullptr;
     };
-    static bool IsEnabled(const CommandSpec& spec) { return !spec.enabled || spec.enabled(); }
+    struct Diversion {
+        std::function<bool()> active;
+        std::function<void()> run;
+    };
+    bool IsEnabled(const Entry& command) const;
+    const Diversion* ActiveDiversion(int id) const;
 
     QHash<int, Entry> m_commands;
+    QHash<int, Diversion> m_diversions;
     bool m_refreshRequested = false;
 };
