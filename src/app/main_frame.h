@@ -36,6 +36,7 @@ class QListWidget;
 class QToolBar;
 class SentenceSelection;
 class SoundPass;
+class WordTimesPass;
 struct SentenceFrame;
 
 class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
@@ -155,6 +156,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     SentenceSelection* m_sentences;
     DrillRunner* m_drill;
     SoundPass* m_soundPass;
+    WordTimesPass* m_wordTimes;
     std::unique_ptr<ResumeKeeper> m_resume;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;

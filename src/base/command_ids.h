@@ -46,6 +46,7 @@ inline constexpr int kDrillWeakSentences = 33043;
 inline constexpr int kExportRecord = 33044;
 inline constexpr int kSpeedUp = 33045;
 inline constexpr int kSpeedDown = 33046;
+inline constexpr int kHearNextWord = 33050;
 inline constexpr int kReadme = 33031;
 inline constexpr int kManual = 33032;
 inline constexpr int kStyleFirst = 111;
