@@ -2,10 +2,18 @@
 // each word truly lies; the aligner must find it within 50 ms.
 
 #include "analysis/envelope_cache.h"
+#include "answers/dictation_session.h"
+#include "app/main_frame.h"
+#include "base/command_ids.h"
+#include "files/sidecar_paths.h"
+#include "lesson_fixtures.h"
 #include "media_fixtures.h"
+#include "platform/settings_store.h"
 #include "playback/playback.h"
+#include "ranges/play_range.h"
 #include "speech_fixtures.h"
 #include "test_world.h"
+#include "widgets/command_table.h"
 #include "words/ipa_phones.h"
 #include "words/medium_alignment.h"
 #include "words/sentence_words.h"
@@ -112,6 +120,7 @@ class TestWords : public QObject {
     void excerptPlayedAtTheSpeedInForce_data();
     void excerptPlayedAtTheSpeedInForce();
     void afterTheWordPlaybackGoesOnAsThePlayModeSays();
+    void hearNextWordFollowsWhatIsTyped();
 };
 
 void TestWords::sentenceWords_data() {
@@ -460,6 +469,64 @@ void TestWords::afterTheWordPlaybackGoesOnAsThePlayModeSays() {
     QTRY_VERIFY_WITH_TIMEOUT(playback.Player().IsStopped(), 5000);
     QVERIFY(!controller.PlayingExcerpt());
     QVERIFY2(std::abs(position() - 1700 * kMs) < 30 * kMs, qPrintable(QString::number(position())));
+}
+
+// Ctrl+J in the program: only in test mode on a sentence whose words are
+// found, and it plays the word not yet typed, the sentence staying the range.
+void TestWords::hearNextWordFollowsWhatIsTyped() {
+    TestWorld world;
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+    const std::optional<SpokenSentence> spoken =
+        SpeakWithFestival(world.Home(), QStringLiteral("lesson.wav"), text);
+    if (!spoken) QSKIP("festival is not installed");
+    const SentenceToAlign range = RangeOf(*spoken, text);
+    {
+        RangeList ranges;
+        ranges.LoadRangeFile(RangeFilePath(spoken->path), SentenceAnswersPath(spoken->path));
+        QVERIFY(ranges.PutRanges({{{QStringLiteral("1"), range.start, range.end}, text}}, false));
+    }
+    WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::OneWay));
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(frame.OpenMedia(spoken->path));
+    frame.findChild<CPlayRange*>()->SelectRange(QStringLiteral("1"));
+    RangeController& controller = frame.PlaybackPart().Controller();
+    MediaPlayer& player = frame.PlaybackPart().Player();
+    const CommandTable& commands = *frame.findChild<CommandTable*>();
+    const auto position = [&player] {
+        MediaTime current = 0, stop = 0;
+        player.Graph().GetPositions(current, stop);
+        return current;
+    };
+    QVERIFY(frame.OnCommand(Command::kTestMode));
+    QVERIFY(frame.Dictation().IsTestMode());
+
+    // The letters typed on, and the word then next: nothing typed, a word
+    // half-typed, "fox" whole (test mode fills in the space after it).
+    struct Step {
+        const char* typed;
+        int word;
+    };
+    for (const Step& step : {Step{"", 0}, Step{"THEQU", 1}, Step{"ICKBROWNFOX", 4}}) {
+        TypeLetters(frame.Dictation(), QString::fromLatin1(step.typed));
+        // Enabled once the sentence is aligned; pressed once (twice would be in context).
+        QTRY_VERIFY_WITH_TIMEOUT(commands.IsEnabled(Command::kHearNextWord), 30000);
+        QVERIFY(frame.OnCommand(Command::kHearNextWord));
+        QVERIFY(controller.PlayingExcerpt());
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 5000);
+        const double wordEnd = spoken->words[step.word].endSeconds + 0.010;
+        QVERIFY2(std::abs(Seconds(position()) - wordEnd) < kTolerance,
+                 qPrintable(QStringLiteral("stopped at %1, %2 ends at %3")
+                                .arg(Seconds(position()))
+                                .arg(spoken->words[step.word].word)
+                                .arg(wordEnd)));
+        QCOMPARE(controller.RangeStart(), range.start);
+        QCOMPARE(controller.RangeEnd(), range.end);
+    }
+    // Out of test mode there is nothing to type.
+    QVERIFY(frame.OnCommand(Command::kTestMode));
+    QVERIFY(!frame.Dictation().IsTestMode());
+    QVERIFY(!frame.OnCommand(Command::kHearNextWord));
 }
 
 QTEST_MAIN(TestWords)

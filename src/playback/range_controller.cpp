@@ -76,7 +76,8 @@ void RangeController::Tick() {
     ArmRepeat();
     const MediaTime position = CurrentPosition();
     if (m_excerptEnd) {
-        if (position >= *m_excerptEnd) ExcerptEnded();
+        if (m_excerptReached && position >= *m_excerptEnd) ExcerptEnded();
+        m_excerptReached = m_excerptReached || (position >= m_lastSeek && position < *m_excerptEnd);
         return;
     }
     const bool atEnd = position >= m_rangeEnd;
@@ -132,6 +133,7 @@ void RangeController::PlayExcerpt(MediaTime start, MediaTime end) {
     if (!m_player.IsOpen() || m_host.IsDragging() || end <= start) return;
     m_player.Stop();
     m_excerptEnd = end;
+    m_excerptReached = false;
     ArmRepeat();
     m_lastSeek = start;
     m_player.Graph().SetPositions(start, Positioning::Absolute, end, Positioning::Absolute);

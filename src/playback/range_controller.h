@@ -148,4 +148,7 @@ class RangeController {
     DrillSteps* m_drill = nullptr;
     // Where the excerpt under way ends; the graph's repeat is disarmed meanwhile.
     std::optional<MediaTime> m_excerptEnd;
+    // The tick has seen the position inside the excerpt: until then it may
+    // still tell where playback was before the excerpt's seek.
+    bool m_excerptReached = false;
 };
