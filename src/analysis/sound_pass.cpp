@@ -1,6 +1,7 @@
 #include "analysis/sound_pass.h"
 
 #include "analysis/envelope_builder.h"
+#include "platform/low_priority_tasks.h"
 #include "platform/sound_decoder.h"
 
 #include <QDeadlineTimer>
@@ -20,13 +21,6 @@ constexpr auto kHandOverEvery = 250ms;
 constexpr auto kTurnWait = 20ms;
 // How long the pass's owner waits, as it goes, for a stopped worker to end.
 constexpr int kWorkerEndMs = 2000;
-
-// One pass at a time in the process: a second one would take the other core
-// from playback.
-std::timed_mutex& PassTurn() {
-    static std::timed_mutex turn;
-    return turn;
-}
 
 } // namespace
 
@@ -72,7 +66,7 @@ struct SoundPass::Job {
 };
 
 void SoundPass::Job::Run() {
-    std::unique_lock turn(PassTurn(), std::defer_lock);
+    std::unique_lock turn(BackgroundPassTurn(), std::defer_lock);
     while (!turn.try_lock_for(kTurnWait)) {
         if (decoder.StopRequested()) return;
     }

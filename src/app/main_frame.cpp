@@ -33,6 +33,7 @@
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
 #include "widgets/pane_extents.h"
+#include "words/word_times_pass.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -103,6 +104,7 @@ CMainFrame::CMainFrame()
          .typeSentence = [this](const SentenceStanding& sentence) { TypeReviewSentence(sentence); },
          .owner = this},
         this);
+    m_wordTimes = new WordTimesPass(m_rangePane->Ranges(), WordTimesCache(), this);
     m_nextRange = std::make_unique<NextRange>(m_playback->Controller(), *m_record, *m_recordChoices,
                                               *m_sentences, *m_rangePane);
 
@@ -138,6 +140,7 @@ CMainFrame::CMainFrame()
         [this](RangeId id) { EditSentenceAnswer(m_rangePane->Ranges(), id, m_rangePane); });
     connect(m_playback, &Playback::PassStarted, this, [this](double rate) {
         const RangeController& range = m_playback->Controller();
+        if (range.PlayingExcerpt()) return; // a word, not a pass of the sentence
         m_record->Keeper().OnPassStarted(rate, range.RangeStart(), range.RangeEnd());
         m_dictation.OnNextSentenceHeard();
     });
@@ -172,6 +175,7 @@ CMainFrame::CMainFrame()
             &CommandTable::RequestRefresh);
     // Test mode follows the selected range's sentence answer, export the named ranges.
     connect(&m_rangePane->Ranges(), &RangeList::Changed, m_commands, &CommandTable::RequestRefresh);
+    connect(m_wordTimes, &WordTimesPass::Aligned, m_commands, &CommandTable::RequestRefresh);
 
     restoreGeometry(ReadWorkspaceState(QStringLiteral("Geometry")));
     restoreState(ReadWorkspaceState(QStringLiteral("MainFrame")));
@@ -353,6 +357,7 @@ void CMainFrame::BuildOpeningSteps() {
                               m_dictation.ModelAnswer());
         m_videoView->update();
         m_soundPass->Start(player.MediaPath());
+        m_wordTimes->Start(player.MediaPath());
         // The view shows the whole medium now: where the learner left it comes after.
         m_nextRange->OnMediaOpened(m_resume->OnMediaOpened());
         // Last: a round of review selects its sentence once the medium is whole.
@@ -642,6 +647,7 @@ void CMainFrame::MediaClosed(bool reset) {
     setWindowTitle(m_title.For({}));
     m_resume->Keep();
     m_soundPass->Stop();
+    m_wordTimes->Stop();
     m_dictation.OnMediaClosed();
     m_record->OnMediaClosed();
     m_sentences->OnMediaClosed();

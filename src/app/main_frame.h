@@ -37,6 +37,7 @@ class QToolBar;
 class ReviewPart;
 class SentenceSelection;
 class SoundPass;
+class WordTimesPass;
 struct SentenceFrame;
 
 class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
@@ -160,6 +161,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     SentenceSelection* m_sentences;
     DrillRunner* m_drill;
     SoundPass* m_soundPass;
+    WordTimesPass* m_wordTimes;
     std::unique_ptr<ResumeKeeper> m_resume;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;

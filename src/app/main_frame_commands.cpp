@@ -27,6 +27,7 @@
 #include "view/child_view.h"
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
+#include "words/word_commands.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -64,6 +65,8 @@ void CMainFrame::BuildCommands() {
          .owner = this});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
     RegisterSentenceCommands(*m_commands, m_rangePane->Ranges(), SentenceFrameOf());
+    RegisterWordCommands(*m_commands, *m_wordTimes, m_rangePane->Ranges(), m_dictation,
+                         m_playback->Controller());
     RegisterPauseCommands(
         *m_commands, *m_soundPass, m_rangePane->Ranges(), SentenceFrameOf(),
         [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });
@@ -242,6 +245,7 @@ void CMainFrame::BuildMenus() {
                                           kClearInput,
                                           kJoinRanges,
                                           kHint,
+                                          kHearNextWord,
                                           0,
                                           kImportSubtitles,
                                           kSplitByPauses,

@@ -48,6 +48,7 @@ inline constexpr int kSpeedUp = 33045;
 inline constexpr int kSpeedDown = 33046;
 inline constexpr int kReviewToday = 33047;
 inline constexpr int kEndReview = 33048;
+inline constexpr int kHearNextWord = 33050;
 inline constexpr int kReadme = 33031;
 inline constexpr int kManual = 33032;
 inline constexpr int kStyleFirst = 111;

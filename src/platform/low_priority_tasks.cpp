@@ -71,3 +71,8 @@ GstTaskPool* NewLowPriorityTaskPool() {
     gst_object_ref_sink(pool);
     return pool;
 }
+
+std::timed_mutex& BackgroundPassTurn() {
+    static std::timed_mutex turn;
+    return turn;
+}

@@ -10,7 +10,14 @@
 
 #include <gst/gst.h>
 
+#include <mutex>
+
 void LowerThisThreadsPriority();
+
+// One pass over a whole medium at a time in the process (the sound's
+// envelope, the words' alignment): a second one would take the other core
+// from playback. A pass holds it while it runs.
+std::timed_mutex& BackgroundPassTurn();
 
 // A new pool (full reference) for gst_task_set_pool.
 GstTaskPool* NewLowPriorityTaskPool();

@@ -13,7 +13,8 @@
 // thread: waking another thread for every frame of an MP3 (26 ms) cost more
 // than decoding it. The calling thread sleeps until the end, an error or a
 // stop wakes it. Streams of pictures or subtitles are never decoded: no
-// decoder is plugged for them. Every streaming thread comes from a pool of
+// decoder is plugged for them. For speech, an audioresample after audioconvert
+// makes 16 kHz mono 16-bit samples. Every streaming thread comes from a pool of
 // low priority, and the bus keeps no message.
 
 #include "platform/sound_decoder.h"
@@ -160,8 +161,8 @@ class ChunkReader {
 
 class SoundPipeline {
   public:
-    SoundPipeline(const SoundDecoder::Chunks& chunks, Outcome& outcome)
-        : m_reader(chunks), m_outcome(outcome) {}
+    SoundPipeline(const SoundDecoder::Chunks& chunks, Outcome& outcome, SoundDecoder::Format format)
+        : m_reader(chunks), m_outcome(outcome), m_format(format) {}
     ~SoundPipeline() {
         if (m_pipeline) gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
         if (m_bus) gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
@@ -171,9 +172,12 @@ class SoundPipeline {
         m_pipeline = AdoptElement(gst_pipeline_new("sound-decoder"));
         GstElementPtr source = MakeElement("uridecodebin");
         GstElementPtr convert = MakeElement("audioconvert");
+        const bool speech = m_format == SoundDecoder::Format::Speech;
+        GstElementPtr resample = speech ? MakeElement("audioresample") : nullptr;
         GstElementPtr format = MakeElement("capsfilter");
         GstElementPtr sink = MakeElement("appsink");
-        if (!m_pipeline || !source || !convert || !format || !sink) return false;
+        if (!m_pipeline || !source || !convert || !format || !sink || (speech && !resample))
+            return false;
 
         GCharPtr uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
         if (!uri) return false;
@@ -181,7 +185,8 @@ class SoundPipeline {
         g_object_set(source.get(), "uri", uri.get(), "caps", audio.get(), "expose-all-streams",
                      FALSE, nullptr);
         GstCapsPtr samples(gst_caps_from_string(
-            "audio/x-raw,format={S16LE,F32LE},layout={interleaved,non-interleaved}"));
+            speech ? "audio/x-raw,format=S16LE,layout=interleaved,rate=16000,channels=1"
+                   : "audio/x-raw,format={S16LE,F32LE},layout={interleaved,non-interleaved}"));
         g_object_set(format.get(), "caps", samples.get(), nullptr);
         // Silence stays silence when deeper samples are made 16-bit: no dither.
         g_object_set(convert.get(), "dithering", 0, nullptr);
@@ -199,7 +204,14 @@ class SoundPipeline {
         GstBin* bin = GST_BIN(m_pipeline.get());
         for (GstElement* element : {source.get(), convert.get(), format.get(), sink.get()})
             gst_bin_add(bin, GST_ELEMENT(gst_object_ref(element)));
-        if (!gst_element_link_many(convert.get(), format.get(), sink.get(), nullptr)) return false;
+        if (resample) {
+            gst_bin_add(bin, GST_ELEMENT(gst_object_ref(resample.get())));
+            if (!gst_element_link_many(convert.get(), resample.get(), format.get(), sink.get(),
+                                       nullptr))
+                return false;
+        } else if (!gst_element_link_many(convert.get(), format.get(), sink.get(), nullptr)) {
+            return false;
+        }
 
         m_pool.reset(NewLowPriorityTaskPool());
         m_bus.reset(gst_element_get_bus(m_pipeline.get()));
@@ -247,6 +259,7 @@ class SoundPipeline {
     std::unique_ptr<GstTaskPool, GstObjectUnref> m_pool;
     ChunkReader m_reader;
     Outcome& m_outcome;
+    const SoundDecoder::Format m_format;
     Links m_links;
     GstElementPtr m_pipeline;
     GstBusPtr m_bus;
@@ -259,7 +272,7 @@ SoundDecoding SoundDecoder::Decode(const QString& path, const Chunks& chunks) {
     LowerThisThreadsPriority();
     if (!QFileInfo(path).isFile()) return {};
     Outcome outcome(m_mutex, m_changed);
-    SoundPipeline pipeline(chunks, outcome);
+    SoundPipeline pipeline(chunks, outcome, m_format);
     if (!pipeline.Build(path)) return {};
     SoundDecoding decoding{.end = outcome.Wait(m_stop)};
     decoding.duration = pipeline.Duration();

@@ -47,6 +47,12 @@ class SoundDecoder {
   public:
     using Chunks = std::function<void(const SoundChunk&)>;
 
+    enum class Format {
+        AsDecoded, // the decoder's own rate, channels and layout
+        Speech,    // 16 kHz mono 16-bit interleaved, what speech recognisers take
+    };
+    explicit SoundDecoder(Format format = Format::AsDecoded) : m_format(format) {}
+
     // Decodes the sound of the file at `path` (only a regular file: a FIFO would
     // block), calling `chunks` with each chunk in order, on one of the
     // decoder's own threads; returns when it ends, after the last call.
@@ -57,6 +63,7 @@ class SoundDecoder {
     bool StopRequested() const { return m_stop; }
 
   private:
+    const Format m_format;
     std::atomic<bool> m_stop = false;
     // Wakes Decode, which sleeps until the decoding ends or is stopped.
     std::mutex m_mutex;

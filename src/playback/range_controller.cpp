@@ -50,10 +50,11 @@ void RangeController::ArmRepeat() {
 bool RangeController::IsRepeatArmed() {
     const bool loops = m_mode == PlayMode::Repeat ||
                        (m_mode == PlayMode::Drill && (!m_drill || m_drill->JoinsWithoutBreak()));
-    return loops && !m_host.IsDragging();
+    return loops && !m_host.IsDragging() && !m_excerptEnd;
 }
 
 void RangeController::RangeChanged() {
+    m_excerptEnd.reset();
     m_host.ShowRange(m_rangeStart, m_rangeEnd);
     if (m_drill) m_drill->RangeSelected();
     ArmRepeat();
@@ -74,6 +75,11 @@ void RangeController::Tick() {
     // A drag has no notification of its own; the tick brings the repeat up to date with it.
     ArmRepeat();
     const MediaTime position = CurrentPosition();
+    if (m_excerptEnd) {
+        if (m_excerptReached && position >= *m_excerptEnd) ExcerptEnded();
+        m_excerptReached = m_excerptReached || (position >= m_lastSeek && position < *m_excerptEnd);
+        return;
+    }
     const bool atEnd = position >= m_rangeEnd;
     m_host.UpdatePosition(atEnd ? m_rangeEnd : position);
     // An armed repeat starts the range again by itself: give it one tick before stepping in.
@@ -83,6 +89,10 @@ void RangeController::Tick() {
 }
 
 void RangeController::OnEndReached(long eventCode) {
+    if (m_excerptEnd) {
+        ExcerptEnded();
+        return;
+    }
     // The graph has already started the range again.
     if (eventCode == EC_REPEATED && IsRepeatArmed()) {
         if (DrillOn()) {
@@ -119,7 +129,34 @@ void RangeController::HandleRangeEnd() {
     }
 }
 
+void RangeController::PlayExcerpt(MediaTime start, MediaTime end) {
+    if (!m_player.IsOpen() || m_host.IsDragging() || end <= start) return;
+    m_player.Stop();
+    m_excerptEnd = end;
+    m_excerptReached = false;
+    ArmRepeat();
+    m_lastSeek = start;
+    m_player.Graph().SetPositions(start, Positioning::Absolute, end, Positioning::Absolute);
+    m_player.Run();
+}
+
+void RangeController::ExcerptEnded() {
+    m_excerptEnd.reset();
+    ArmRepeat();
+    switch (m_mode) {
+    case PlayMode::OneWay:
+    case PlayMode::ListOrder:
+        m_player.Stop();
+        return;
+    case PlayMode::Repeat:
+    case PlayMode::Drill:
+        PlayRangeFromStart();
+        return;
+    }
+}
+
 void RangeController::Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop) {
+    m_excerptEnd.reset();
     if (current) m_lastSeek = *current;
     m_player.Stop();
     m_player.Graph().SetPositions(
@@ -284,6 +321,7 @@ bool RangeController::CanSkip() const {
 }
 
 void RangeController::SeekTo(MediaTime position) {
+    m_excerptEnd.reset();
     m_lastSeek = position;
     m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd,
                                   Positioning::Absolute);

@@ -109,9 +109,16 @@ class RangeController {
     void SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end);
     // Arms or disarms the graph's own repeat as the play mode now wants.
     void ArmRepeat();
+    // Plays [start, end] once (a word of the range), the range staying as it
+    // is; then playback goes on as the play mode says: the range again from
+    // its start in range repeat and drill, a stop in one-way and list order
+    // (a word heard is no reason to leave the medium).
+    void PlayExcerpt(MediaTime start, MediaTime end);
+    bool PlayingExcerpt() const { return m_excerptEnd.has_value(); }
 
   private:
     void HandleRangeEnd();
+    void ExcerptEnded();
     void Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop);
     void PlayRangeFromStart();
     void SetStartAt(MediaTime position);
@@ -139,4 +146,9 @@ class RangeController {
     // The next or previous file, or list order, is opening.
     bool m_listStep = false;
     DrillSteps* m_drill = nullptr;
+    // Where the excerpt under way ends; the graph's repeat is disarmed meanwhile.
+    std::optional<MediaTime> m_excerptEnd;
+    // The tick has seen the position inside the excerpt: until then it may
+    // still tell where playback was before the excerpt's seek.
+    bool m_excerptReached = false;
 };

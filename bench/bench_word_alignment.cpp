@@ -1,0 +1,147 @@
+// How close the word aligner puts each word's start and end to where
+// festival spoke it, by both of festival's voices, clean and with pink noise
+// or music 10 dB below the speech; and how fast it aligns, at the lowest
+// priority, on one core.
+//
+//     bench_word_alignment
+//
+// Goals: clean speech ≥ 95 % of boundaries within 50 ms, ≥ 99 % within
+// 100 ms, median ≤ 15 ms; with music ≥ 90 % within 50 ms; ≥ 20× real time.
+
+#include "bench_support.h"
+#include "platform/low_priority_tasks.h"
+#include "speech_fixtures.h"
+#include "words/medium_alignment.h"
+#include "words/word_aligner.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+namespace {
+
+const char* const kSentences[] = {
+    "The quick brown fox jumps over the lazy dog.",
+    "Please ask Zorblax to bring the maps from the station.",
+    "She sells sea shells by the sea shore every summer.",
+    "We will meet at the library at half past seven tomorrow.",
+    "Could you tell me the way to the nearest post office?",
+    "My brother bought a new bicycle for his daughter last week.",
+    "It rained all morning, so we stayed inside and read books.",
+    "The train to Manchester leaves from platform number four.",
+};
+
+enum class Noise { None, Pink, Music };
+
+double CpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+QList<qint16> Decode(const QString& path) {
+    QList<qint16> samples;
+    SoundDecoder decoder(SoundDecoder::Format::Speech);
+    decoder.Decode(path, [&](const SoundChunk& chunk) {
+        const auto* data = static_cast<const qint16*>(chunk.planes[0]);
+        samples.append(QList<qint16>(data, data + chunk.frames));
+    });
+    return samples;
+}
+
+// `samples` with `noise` added 10 dB below the speech's power.
+QList<qint16> WithNoise(const QList<qint16>& samples, Noise noise, std::mt19937& random) {
+    if (noise == Noise::None) return samples;
+    std::vector<double> added(samples.size());
+    std::normal_distribution<double> white(0.0, 1.0);
+    double b0 = 0, b1 = 0, b2 = 0; // Paul Kellet's economy pink filter
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        if (noise == Noise::Pink) {
+            const double w = white(random);
+            b0 = 0.99765 * b0 + w * 0.0990460;
+            b1 = 0.96300 * b1 + w * 0.2965164;
+            b2 = 0.57000 * b2 + w * 1.0526913;
+            added[i] = b0 + b1 + b2 + w * 0.1848;
+        } else {
+            // Chords of three notes changing every half second, as a backing track.
+            const double t = double(i) / WordAligner::kSampleRate;
+            const int chord = int(t * 2) % 4;
+            const double roots[] = {220.0, 174.6, 196.0, 261.6};
+            for (const double ratio : {1.0, 1.26, 1.5})
+                added[i] += std::sin(2 * M_PI * roots[chord] * ratio * t);
+        }
+    }
+    double speech = 0, other = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        speech += double(samples[i]) * samples[i];
+        other += added[i] * added[i];
+    }
+    const double gain = std::sqrt(speech / other / 10.0);
+    QList<qint16> mixed(samples.size());
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        mixed[i] = qint16(std::clamp(samples[i] + added[i] * gain, -32768.0, 32767.0));
+    return mixed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    LowerThisThreadsPriority();
+    WordAligner aligner;
+    if (!aligner.Loaded()) {
+        std::printf("the acoustic model could not be loaded\n");
+        return 1;
+    }
+    std::mt19937 random(7);
+    for (const Noise noise : {Noise::None, Noise::Pink, Noise::Music}) {
+        std::vector<double> errorsMs;
+        double audioSeconds = 0, cpuSeconds = 0;
+        int approximate = 0, spoken = 0;
+        for (const char* voice : {kDiphoneVoice, kHtsVoice}) {
+            for (const char* text : kSentences) {
+                const QString name = QStringLiteral("s%1.wav").arg(spoken++);
+                const std::optional<SpokenSentence> sentence =
+                    SpeakWithFestival(dir.path(), name, QString::fromLatin1(text), voice);
+                if (!sentence) {
+                    std::printf("festival or a voice is missing\n");
+                    return 1;
+                }
+                const QList<qint16> samples = WithNoise(Decode(sentence->path), noise, random);
+                const MediaTime start =
+                    MediaTime((sentence->words.first().startSeconds - 0.1) * kMediaTimePerSecond);
+                const MediaTime end =
+                    MediaTime((sentence->words.last().endSeconds + 0.1) * kMediaTimePerSecond);
+                const double before = CpuSeconds();
+                const WordTimes times = aligner.Align(samples, 0, std::max<MediaTime>(start, 0),
+                                                      end, QString::fromLatin1(text));
+                cpuSeconds += CpuSeconds() - before;
+                audioSeconds += double(samples.size()) / WordAligner::kSampleRate;
+                if (times.size() != sentence->words.size()) continue;
+                for (qsizetype i = 0; i < times.size(); ++i) {
+                    approximate += times[i].approximate ? 1 : 0;
+                    errorsMs.push_back(std::abs(double(times[i].start) / 1e4 -
+                                                sentence->words[i].startSeconds * 1e3));
+                    errorsMs.push_back(
+                        std::abs(double(times[i].end) / 1e4 - sentence->words[i].endSeconds * 1e3));
+                }
+            }
+        }
+        const auto within = [&errorsMs](double ms) {
+            return 100.0 *
+                   double(std::count_if(errorsMs.begin(), errorsMs.end(),
+                                        [ms](double e) { return e <= ms; })) /
+                   double(errorsMs.size());
+        };
+        const char* names[] = {"clean", "pink noise 10 dB", "music 10 dB"};
+        std::printf("%-17s %zu boundaries: %.1f %% within 50 ms, %.1f %% within 100 ms, "
+                    "median %.1f ms, %d words approximate; %.1fx real time\n",
+                    names[int(noise)], errorsMs.size(), within(50), within(100), Median(errorsMs),
+                    approximate, audioSeconds / cpuSeconds);
+    }
+    return 0;
+}

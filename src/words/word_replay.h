@@ -1,0 +1,48 @@
+#pragma once
+// What "次の単語を聞く" plays: the word the learner has to type next, alone,
+// from 10 ms before its start to 10 ms after its end; asked for again within
+// a second, the same word in context, from the word before it to the word
+// after it. Times are the medium's: the speed in force stretches them as it
+// does every range.
+
+#include "words/word_times.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <optional>
+
+struct Excerpt {
+    MediaTime start = 0;
+    MediaTime end = 0;
+
+    friend bool operator==(const Excerpt&, const Excerpt&) = default;
+};
+
+// The index in SentenceWords(answer) of the word that `typed` (a beginning of
+// `answer`, the marks of fill regions left out) has not finished; nothing
+// when every word is typed.
+std::optional<qsizetype> NextWordIndex(const QString& answer, const QString& typed);
+
+class WordReplay {
+  public:
+    static constexpr MediaTime kMargin = kMediaTimePerSecond / 100;
+    static constexpr qint64 kAgainWithinMs = 1000;
+
+    // Milliseconds on a steady clock.
+    using Clock = std::function<qint64()>;
+    explicit WordReplay(Clock clock = SteadyClock());
+
+    // The excerpt for the word at `index` of `words` (which `sentence`
+    // identifies): in context when it is the word asked for last, less than a
+    // second ago.
+    Excerpt Next(const WordTimes& words, qsizetype index, const QString& sentence);
+
+  private:
+    static Clock SteadyClock();
+
+    Clock m_clock;
+    std::optional<qint64> m_lastMs;
+    QString m_lastSentence;
+    qsizetype m_lastIndex = -1;
+};

@@ -1,0 +1,162 @@
+#include "words/word_times_pass.h"
+
+#include "analysis/envelope_cache.h"
+#include "platform/low_priority_tasks.h"
+
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a worker waiting for its turn looks whether it was stopped.
+constexpr auto kTurnWait = 20ms;
+// How long the pass's owner waits, as it goes, for a stopped worker to end.
+constexpr int kWorkerEndMs = 2000;
+
+SentenceToAlign ToAlign(const NamedRange& range) {
+    return {range.range.start, range.range.end, range.sentence};
+}
+
+} // namespace
+
+struct WordTimesPass::Job {
+    Job(WordTimesPass* receiver, quint64 generation, QString path, std::optional<QString> key,
+        WordTimesCache cache, AlignedSentences known, QList<SentenceToAlign> sentences)
+        : receiver(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
+          cache(std::move(cache)), known(std::move(known)), sentences(std::move(sentences)) {}
+
+    void Run();
+    // Stops the worker; nothing more of it reaches the pass.
+    void Disown() {
+        decoder.RequestStop();
+        const std::lock_guard lock(mutex);
+        receiver = nullptr;
+    }
+
+  private:
+    // Queues `call(pass)` on the pass's thread, unless the pass has let go.
+    template <typename Call> void Deliver(Call call) {
+        const std::lock_guard lock(mutex);
+        if (!receiver) return;
+        QMetaObject::invokeMethod(
+            receiver, [pass = receiver, call = std::move(call)] { call(*pass); },
+            Qt::QueuedConnection);
+    }
+
+    SoundDecoder decoder{SoundDecoder::Format::Speech};
+    std::mutex mutex;
+    WordTimesPass* receiver; // guarded by mutex
+    const quint64 generation;
+    const QString path;
+    const std::optional<QString> key;
+    const WordTimesCache cache;
+    AlignedSentences known; // what goes to the cache, with what this worker finds
+    const QList<SentenceToAlign> sentences;
+};
+
+void WordTimesPass::Job::Run() {
+    std::unique_lock turn(BackgroundPassTurn(), std::defer_lock);
+    while (!turn.try_lock_for(kTurnWait)) {
+        if (decoder.StopRequested()) return;
+    }
+    LowerThisThreadsPriority();
+    WordAligner aligner;
+    const qsizetype before = known.size();
+    AlignMedium(path, sentences, aligner, decoder, [&](qsizetype index, WordTimes words) {
+        AlignedSentence aligned{sentences[index], std::move(words)};
+        known.append(aligned);
+        Deliver([generation = generation, aligned](WordTimesPass& pass) {
+            pass.Take(generation, aligned);
+        });
+    });
+    // What was found before a stop is kept too.
+    if (key && known.size() > before) cache.Save(*key, known);
+    Deliver([generation = generation](WordTimesPass& pass) { pass.Finish(generation); });
+}
+
+WordTimesPass::WordTimesPass(RangeList& ranges, WordTimesCache cache, QObject* parent)
+    : QObject(parent), m_ranges(ranges), m_cache(std::move(cache)) {
+    connect(&m_ranges, &RangeList::Changed, this, [this] {
+        if (m_key) AlignMissing();
+    });
+}
+
+WordTimesPass::~WordTimesPass() {
+    Stop();
+    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
+        if (worker) worker->wait(QDeadlineTimer(kWorkerEndMs));
+    }
+}
+
+void WordTimesPass::Start(const QString& mediaPath) {
+    Stop();
+    m_mediaPath = mediaPath;
+    m_key = EnvelopeCache::KeyOf(mediaPath);
+    if (!m_key) return;
+    m_known = m_cache.Load(*m_key);
+    AlignMissing();
+}
+
+void WordTimesPass::Stop() {
+    ++m_generation;
+    m_key.reset();
+    m_known.clear();
+    m_aligning.clear();
+    if (m_job) m_job->Disown();
+    m_job.reset();
+}
+
+std::optional<WordTimes> WordTimesPass::TimesOf(const NamedRange& range) const {
+    if (range.sentence.isEmpty()) return std::nullopt;
+    return FindWords(m_known, ToAlign(range));
+}
+
+// Sentences of ranges that are gone or changed are forgotten; those without
+// words go to a worker, unless the one under way has them all.
+void WordTimesPass::AlignMissing() {
+    AlignedSentences kept;
+    QList<SentenceToAlign> missing;
+    const QList<rangelist> rows = m_ranges.Rows();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QString sentence = m_ranges.SentenceAt(row);
+        if (m_ranges.IdAt(row) == RangeList::kNoneId || sentence.isEmpty()) continue;
+        const SentenceToAlign wanted{rows[row].start, rows[row].end, sentence};
+        if (std::optional<WordTimes> words = FindWords(m_known, wanted))
+            kept.append({wanted, std::move(*words)});
+        else if (!missing.contains(wanted))
+            missing.append(wanted);
+    }
+    m_known = std::move(kept);
+    const bool underWay = m_job && std::ranges::all_of(missing, [this](const SentenceToAlign& s) {
+                              return m_aligning.contains(s);
+                          });
+    if (missing.isEmpty() || underWay) return;
+    if (m_job) m_job->Disown();
+    ++m_generation;
+    m_aligning = missing;
+    m_workers.removeAll(nullptr);
+    auto job = std::make_shared<Job>(this, m_generation, m_mediaPath, m_key, m_cache, m_known,
+                                     std::move(missing));
+    m_job = job;
+    QThread* worker = QThread::create([job] { job->Run(); });
+    worker->setObjectName(QStringLiteral("word-alignment"));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start(QThread::LowestPriority);
+    m_workers.append(worker);
+}
+
+void WordTimesPass::Take(quint64 generation, const AlignedSentence& aligned) {
+    if (generation != m_generation) return;
+    m_known.append(aligned);
+    emit Aligned();
+}
+
+void WordTimesPass::Finish(quint64 generation) {
+    if (generation != m_generation) return;
+    m_job.reset();
+    m_aligning.clear();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The word times of the open medium's sentences: every named range with a
+// sentence answer is aligned (medium_alignment.h) in the background, or taken
+// from the cache (word_times_cache.h) when it was aligned before. Lives on the
+// user-interface thread; the alignment runs on a worker thread of its own at
+// the lowest priority, one medium at a time, and never while the sound pass
+// runs (BackgroundPassTurn). Each sentence's words are handed over as soon as
+// they are found.
+//
+//   Start / ranges Changed ──▶ cache ──▶ known
+//                                 │ sentences not known
+//                                 ▼
+//   worker: decode once ─▶ align each ─▶ Aligned (each) ─▶ … ─▶ cache
+//
+// A change of the ranges that leaves a sentence without words starts the
+// worker again over those; Stop (the medium closed) leaves it to end by
+// itself, soon: what it still sends is dropped, by the pass's generation.
+
+#include "ranges/range_list.h"
+#include "words/word_times_cache.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+
+#include <memory>
+
+class WordTimesPass : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit WordTimesPass(RangeList& ranges, WordTimesCache cache = WordTimesCache(),
+                           QObject* parent = nullptr);
+    ~WordTimesPass() override;
+
+    // The medium at `mediaPath` opened, its ranges loaded.
+    void Start(const QString& mediaPath);
+    // The medium closed: nothing more is aligned or delivered.
+    void Stop();
+
+    // The words of the named range `range` as it is now; nothing until they are found.
+    std::optional<WordTimes> TimesOf(const NamedRange& range) const;
+    // No sentence waits for its words.
+    bool Idle() const { return !m_job; }
+
+  signals:
+    // The words of one more sentence are known.
+    void Aligned();
+
+  private:
+    struct Job;
+
+    void AlignMissing();
+    void Take(quint64 generation, const AlignedSentence& aligned);
+    void Finish(quint64 generation);
+
+    RangeList& m_ranges;
+    WordTimesCache m_cache;
+    QString m_mediaPath;
+    std::optional<QString> m_key;
+    quint64 m_generation = 0;
+    AlignedSentences m_known;
+    QList<SentenceToAlign> m_aligning; // what the worker under way was given
+    std::shared_ptr<Job> m_job;
+    QList<QPointer<QThread>> m_workers;
+};

@@ -1,0 +1,533 @@
+// Words aligned to their sound: festival speaks a sentence and tells where
+// each word truly lies; the aligner must find it within 50 ms.
+
+#include "analysis/envelope_cache.h"
+#include "answers/dictation_session.h"
+#include "app/main_frame.h"
+#include "base/command_ids.h"
+#include "files/sidecar_paths.h"
+#include "lesson_fixtures.h"
+#include "media_fixtures.h"
+#include "platform/settings_store.h"
+#include "playback/playback.h"
+#include "ranges/play_range.h"
+#include "speech_fixtures.h"
+#include "test_world.h"
+#include "widgets/command_table.h"
+#include "words/ipa_phones.h"
+#include "words/medium_alignment.h"
+#include "words/sentence_words.h"
+#include "words/speech_stretches.h"
+#include "words/word_aligner.h"
+#include "words/word_replay.h"
+#include "words/word_times_pass.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 0.050;
+
+double Seconds(MediaTime time) {
+    return double(time) / kMediaTimePerSecond;
+}
+MediaTime Time(double seconds) {
+    return MediaTime(std::llround(seconds * kMediaTimePerSecond));
+}
+
+// The sentence's range as a learner would have cut it: a little before its
+// first word and after its last.
+SentenceToAlign RangeOf(const SpokenSentence& spoken, const QString& text) {
+    return {Time(spoken.words.first().startSeconds - 0.1),
+            Time(spoken.words.last().endSeconds + 0.1), text};
+}
+
+WordTimes AlignOne(const QString& path, const SentenceToAlign& sentence, WordAligner& aligner) {
+    SoundDecoder decoder(SoundDecoder::Format::Speech);
+    WordTimes result;
+    const bool ok = AlignMedium(path, {sentence}, aligner, decoder,
+                                [&](qsizetype, WordTimes times) { result = std::move(times); });
+    if (!ok) return {};
+    return result;
+}
+
+// A chunk of speech samples whose values count from `first`.
+struct CountingChunk {
+    CountingChunk(qint16 first, qsizetype frames, std::optional<MediaTime> start) {
+        for (qsizetype i = 0; i < frames; ++i)
+            values.append(qint16(first + i));
+        plane = values.constData();
+        chunk = {.sample = SoundChunk::Sample::Int16,
+                 .rate = WordAligner::kSampleRate,
+                 .channels = 1,
+                 .frames = frames,
+                 .planes = std::span(&plane, 1),
+                 .start = start};
+    }
+    QList<qint16> values;
+    const void* plane = nullptr;
+    SoundChunk chunk;
+};
+
+// The windows around the playback part: none.
+class NoWindows : public PlaybackHost {
+  public:
+    bool IsDragging() override { return false; }
+    bool IsEditorOpen() override { return false; }
+    void UpdatePosition(MediaTime) override {}
+    void ShowRange(MediaTime, MediaTime) override {}
+    std::optional<QString> NextFile() override { return std::nullopt; }
+    std::optional<QString> PreviousFile() override { return std::nullopt; }
+    bool HasOtherFiles() override { return false; }
+    bool HasValidExtension(const QString&) override { return true; }
+    QWidget* MessageOwner() override { return nullptr; }
+    void MediaOpened() override {}
+    void MediaRenderFailed() override {}
+    void MediaClosed(bool) override {}
+};
+
+NamedRange FirstNamedRange(const RangeList& ranges) {
+    return {ranges.Rows().value(1), ranges.SentenceAt(1)};
+}
+
+constexpr MediaTime kMs = kMediaTimePerSecond / 1000;
+
+// Each press's first and last word played.
+using WordSpans = QList<std::pair<int, int>>;
+
+} // namespace
+
+class TestWords : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void sentenceWords_data();
+    void sentenceWords();
+    void ipaToPhones_data();
+    void ipaToPhones();
+    void stretchesGetTheirOwnSamples();
+    void festivalSentenceAligned_data();
+    void festivalSentenceAligned();
+    void unpronounceableSentenceSpreadByLetters();
+    void timesKeptAndAlignedAgainWhenTheRangeChanges();
+    void nextWordIndex_data();
+    void nextWordIndex();
+    void wordAloneThenInContext_data();
+    void wordAloneThenInContext();
+    void excerptPlayedAtTheSpeedInForce_data();
+    void excerptPlayedAtTheSpeedInForce();
+    void afterTheWordPlaybackGoesOnAsThePlayModeSays();
+    void hearNextWordFollowsWhatIsTyped();
+};
+
+void TestWords::sentenceWords_data() {
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QList<qsizetype>>("offsets");
+    QTest::newRow("punctuation") << QStringLiteral("Well, it's 10 o'clock.")
+                                 << QStringList{"Well", "it's", "10", "o'clock"}
+                                 << QList<qsizetype>{0, 6, 11, 14};
+    QTest::newRow("hyphen and quotes")
+        << QStringLiteral("'Twenty-one' rock\u2019n\u2019roll")
+        << QStringList{"Twenty", "one", "rock\u2019n\u2019roll"} << QList<qsizetype>{1, 8, 13};
+    QTest::newRow("apostrophe at an end")
+        << QStringLiteral("the dogs' bone") << QStringList{"the", "dogs", "bone"}
+        << QList<qsizetype>{0, 4, 10};
+    QTest::newRow("accents") << QStringLiteral("caf\u00e9 na\u0131ve")
+                             << QStringList{"caf\u00e9", "na\u0131ve"} << QList<qsizetype>{0, 5};
+    QTest::newRow("nothing") << QStringLiteral(" -- ... ") << QStringList{} << QList<qsizetype>{};
+}
+
+void TestWords::sentenceWords() {
+    QFETCH(QString, sentence);
+    QFETCH(QStringList, words);
+    QFETCH(QList<qsizetype>, offsets);
+    QStringList gotWords;
+    QList<qsizetype> gotOffsets;
+    for (const SentenceWord& word : SentenceWords(sentence)) {
+        gotWords.append(word.text);
+        gotOffsets.append(word.offset);
+    }
+    QCOMPARE(gotWords, words);
+    QCOMPARE(gotOffsets, offsets);
+}
+
+void TestWords::ipaToPhones_data() {
+    QTest::addColumn<QString>("ipa");
+    QTest::addColumn<QString>("phones");
+    QTest::newRow("stress and diphthong") << QStringLiteral("kɛstˈoʊvə") << "K EH S T OW V AH";
+    QTest::newRow("affricates first") << QStringLiteral("tʃˈɜːtʃ dʒˈʌdʒ") << "CH ER CH JH AH JH";
+    QTest::newRow("long vowels, flap") << QStringLiteral("fˈɔːɹɾitˈuː") << "F AO R T IY T UW";
+    QTest::newRow("made-up name") << QStringLiteral("zˈoːɹblæks") << "Z OW R B L AE K S";
+    QTest::newRow("dental fricatives, script g")
+        << QStringLiteral("θˈɪŋ ðə ɡˈɑːɹ") << "TH IH NG DH AH G AA R";
+    QTest::newRow("unknown symbol") << QStringLiteral("kɛɬ") << QString();
+    QTest::newRow("only marks") << QStringLiteral("ˈˌː") << QString();
+}
+
+void TestWords::ipaToPhones() {
+    QFETCH(QString, ipa);
+    QFETCH(QString, phones);
+    QCOMPARE(IpaToPhones(ipa).value_or(QString()), phones);
+}
+
+// Overlapping stretches, one before the sound's first chunk is timed, one cut
+// by the end: each gets exactly the samples that lie in it, and a stretch is
+// handed over as soon as the sound has passed it.
+void TestWords::stretchesGetTheirOwnSamples() {
+    constexpr MediaTime kSample = kMediaTimePerSecond / WordAligner::kSampleRate; // 625
+    struct Got {
+        qsizetype index;
+        QList<qint16> samples;
+        MediaTime start;
+        int chunksAdded;
+    };
+    QList<Got> got;
+    int chunksAdded = 0;
+    // The first chunk starts 100 samples into the medium.
+    const MediaTime origin = 100 * kSample;
+    SpeechStretches stretches(
+        {{origin + 250 * kSample, origin + 400 * kSample},
+         {origin + 50 * kSample, origin + 300 * kSample},
+         {origin + 900 * kSample, origin + 2000 * kSample}},
+        [&](qsizetype index, std::span<const qint16> samples, MediaTime start) {
+            got.append({index, QList<qint16>(samples.begin(), samples.end()), start, chunksAdded});
+        });
+    for (int i = 0; i < 10; ++i) {
+        CountingChunk chunk(qint16(i * 100), 100,
+                            i == 0 ? std::optional<MediaTime>(origin) : std::nullopt);
+        stretches.Add(chunk.chunk);
+        ++chunksAdded;
+    }
+    stretches.Finish();
+    QCOMPARE(got.size(), 3);
+    QCOMPARE(got[0].index, 1);
+    QCOMPARE(got[0].chunksAdded, 2); // samples 0..299 arrived with the third chunk
+    QCOMPARE(got[0].start, origin + 50 * kSample);
+    QCOMPARE(got[0].samples.size(), 250);
+    QCOMPARE(got[0].samples.first(), 50);
+    QCOMPARE(got[1].index, 0);
+    QCOMPARE(got[1].start, origin + 250 * kSample);
+    QCOMPARE(got[1].samples.size(), 150);
+    QCOMPARE(got[1].samples.first(), 250);
+    QCOMPARE(got[1].samples.last(), 399);
+    QCOMPARE(got[2].index, 2);
+    QCOMPARE(got[2].chunksAdded, 10); // only at the end
+    QCOMPARE(got[2].samples.size(), 100);
+    QCOMPARE(got[2].samples.first(), 900);
+    QCOMPARE(got[2].samples.last(), 999);
+}
+
+// Both voices, one of them with a name no dictionary holds, which espeak-ng
+// spells: every word found within 50 ms of where festival put it.
+void TestWords::festivalSentenceAligned_data() {
+    QTest::addColumn<QString>("voice");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("diphone") << kDiphoneVoice
+                             << QStringLiteral("The quick brown fox jumps over the lazy dog.");
+    QTest::newRow("hts, made-up name")
+        << kHtsVoice << QStringLiteral("Please ask Zorblax to bring the maps.");
+}
+
+void TestWords::festivalSentenceAligned() {
+    QFETCH(QString, voice);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const std::optional<SpokenSentence> spoken =
+        SpeakWithFestival(dir.path(), QStringLiteral("sentence.wav"), text, voice.toLatin1());
+    if (!spoken) QSKIP("festival or its voice is not installed");
+    WordAligner aligner;
+    QVERIFY(aligner.Loaded());
+    const WordTimes times = AlignOne(spoken->path, RangeOf(*spoken, text), aligner);
+    QCOMPARE(times.size(), spoken->words.size());
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const SpokenWord& truth = spoken->words[i];
+        QCOMPARE(times[i].word.toLower(), truth.word.toLower());
+        QVERIFY2(!times[i].approximate, qPrintable(truth.word));
+        QVERIFY2(std::abs(Seconds(times[i].start) - truth.startSeconds) <= kTolerance,
+                 qPrintable(QStringLiteral("%1 starts at %2, not %3")
+                                .arg(truth.word)
+                                .arg(Seconds(times[i].start))
+                                .arg(truth.startSeconds)));
+        QVERIFY2(std::abs(Seconds(times[i].end) - truth.endSeconds) <= kTolerance,
+                 qPrintable(QStringLiteral("%1 ends at %2, not %3")
+                                .arg(truth.word)
+                                .arg(Seconds(times[i].end))
+                                .arg(truth.endSeconds)));
+    }
+}
+
+// Without a speller, a word missing from the dictionary leaves the sentence
+// unaligned: its words are spread over the range by their letters, in order,
+// end to end, each marked approximate.
+void TestWords::unpronounceableSentenceSpreadByLetters() {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("Ask Zorblax now.");
+    const std::optional<SpokenSentence> spoken =
+        SpeakWithFestival(dir.path(), QStringLiteral("sentence.wav"), text);
+    if (!spoken) QSKIP("festival is not installed");
+    WordAligner::Model model = WordAligner::DefaultModel();
+    model.speller = dir.filePath(QStringLiteral("no-such-speller"));
+    WordAligner aligner(model);
+    const SentenceToAlign range{Time(1.0), Time(2.3), text};
+    const WordTimes times = AlignOne(spoken->path, range, aligner);
+    const WordTimes expected{{"Ask", Time(1.0), Time(1.3), true},
+                             {"Zorblax", Time(1.3), Time(2.0), true},
+                             {"now", Time(2.0), Time(2.3), true}};
+    QCOMPARE(times, expected);
+}
+
+// The words of a medium opened again come from the cache at once; a range
+// whose text or times change is aligned again, and the cache keeps only the
+// ranges as they are.
+void TestWords::timesKeptAndAlignedAgainWhenTheRangeChanges() {
+    QTemporaryDir dir;
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+    const std::optional<SpokenSentence> spoken =
+        SpeakWithFestival(dir.path(), QStringLiteral("lesson.wav"), text);
+    if (!spoken) QSKIP("festival is not installed");
+    RangeList ranges;
+    ranges.LoadRangeFile(dir.filePath(QStringLiteral("lesson.prl")),
+                         dir.filePath(QStringLiteral("lesson.sentences.tsv")));
+    const SentenceToAlign range = RangeOf(*spoken, text);
+    QVERIFY(ranges.PutRanges({{{QStringLiteral("1"), range.start, range.end}, text}}, false));
+    const WordTimesCache cache(dir.filePath(QStringLiteral("cache")));
+
+    WordTimes aligned;
+    {
+        WordTimesPass pass(ranges, cache);
+        pass.Start(spoken->path);
+        QVERIFY(!pass.TimesOf(FirstNamedRange(ranges)));
+        QTRY_VERIFY_WITH_TIMEOUT(pass.TimesOf(FirstNamedRange(ranges)).has_value(), 30000);
+        aligned = *pass.TimesOf(FirstNamedRange(ranges));
+        QTRY_VERIFY_WITH_TIMEOUT(pass.Idle(), 10000);
+    }
+    QCOMPARE(aligned.size(), 9);
+
+    WordTimesPass pass(ranges, cache);
+    pass.Start(spoken->path);
+    QVERIFY(pass.Idle());
+    QCOMPARE(pass.TimesOf(FirstNamedRange(ranges)), std::optional(aligned));
+
+    const QString changed = QStringLiteral("The quick brown fox jumps over the lazy cat.");
+    QVERIFY(ranges.SetSentence(ranges.IdAt(1), changed));
+    QVERIFY(!pass.TimesOf(FirstNamedRange(ranges)));
+    QTRY_VERIFY_WITH_TIMEOUT(pass.TimesOf(FirstNamedRange(ranges)).has_value(), 30000);
+    QCOMPARE(pass.TimesOf(FirstNamedRange(ranges))->last().word, QStringLiteral("cat"));
+
+    ranges.DeleteRange(ranges.IdAt(1));
+    const SentenceToAlign later{range.start + 200 * kMs, range.end, changed};
+    QVERIFY(ranges.PutRanges({{{QStringLiteral("1"), later.start, later.end}, changed}}, false));
+    QVERIFY(!pass.TimesOf(FirstNamedRange(ranges)));
+    QTRY_VERIFY_WITH_TIMEOUT(pass.TimesOf(FirstNamedRange(ranges)).has_value(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(pass.Idle(), 10000);
+
+    const AlignedSentences kept = cache.Load(*EnvelopeCache::KeyOf(spoken->path));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].sentence, later);
+    QCOMPARE(std::optional(kept[0].words), pass.TimesOf(FirstNamedRange(ranges)));
+}
+
+void TestWords::nextWordIndex_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index"); // -1: none
+    const QString answer = QStringLiteral("The quick, brown fox.");
+    QTest::newRow("nothing typed") << answer << QString() << 0;
+    QTest::newRow("a word half-typed") << answer << QStringLiteral("The qu") << 1;
+    QTest::newRow("a word and its comma") << answer << QStringLiteral("The quick, ") << 2;
+    QTest::newRow("all but the full stop")
+        << answer << QStringLiteral("The quick, brown fox") << -1;
+    QTest::newRow("after a fill region")
+        << QStringLiteral("@Ken@ said hi.") << QStringLiteral("Ken ") << 1;
+}
+
+void TestWords::nextWordIndex() {
+    QFETCH(QString, answer);
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    QCOMPARE(NextWordIndex(answer, typed).value_or(-1), index);
+}
+
+void TestWords::wordAloneThenInContext_data() {
+    // Each press: when (ms), which word, and the word range played (first, last).
+    QTest::addColumn<QList<int>>("pressMs");
+    QTest::addColumn<QList<int>>("word");
+    QTest::addColumn<WordSpans>("played");
+    QTest::newRow("again within a second")
+        << QList<int>{0, 900} << QList<int>{2, 2} << WordSpans{{2, 2}, {1, 3}};
+    QTest::newRow("again after a second")
+        << QList<int>{0, 1000} << QList<int>{2, 2} << WordSpans{{2, 2}, {2, 2}};
+    QTest::newRow("another word at once")
+        << QList<int>{0, 100} << QList<int>{1, 2} << WordSpans{{1, 1}, {2, 2}};
+    QTest::newRow("first and last words in context")
+        << QList<int>{0, 100, 5000, 5100} << QList<int>{0, 0, 3, 3}
+        << WordSpans{{0, 0}, {0, 1}, {3, 3}, {2, 3}};
+}
+
+void TestWords::wordAloneThenInContext() {
+    QFETCH(QList<int>, pressMs);
+    QFETCH(QList<int>, word);
+    QFETCH(WordSpans, played);
+    const WordTimes words{{"one", 1000 * kMs, 1200 * kMs},
+                          {"two", 1300 * kMs, 1500 * kMs},
+                          {"three", 1500 * kMs, 1900 * kMs},
+                          {"four", 2000 * kMs, 2400 * kMs}};
+    qint64 now = 0;
+    WordReplay replay([&now] { return now; });
+    for (qsizetype i = 0; i < pressMs.size(); ++i) {
+        now = pressMs[i];
+        const Excerpt excerpt = replay.Next(words, word[i], QStringLiteral("one two three four"));
+        const Excerpt expected{words[played[i].first].start - 10 * kMs,
+                               words[played[i].second].end + 10 * kMs};
+        QCOMPARE(excerpt, expected);
+    }
+}
+
+// What reaches the sink: the word from 10 ms before to 10 ms after, then the
+// word before it to the word after it, each stretched by the speed in force.
+void TestWords::excerptPlayedAtTheSpeedInForce_data() {
+    QTest::addColumn<int>("speedPosition");
+    QTest::newRow("1.0x") << 15;
+    QTest::newRow("0.5x") << 0;
+}
+
+void TestWords::excerptPlayedAtTheSpeedInForce() {
+    QFETCH(int, speedPosition);
+    TestWorld world;
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+    const std::optional<SpokenSentence> spoken =
+        SpeakWithFestival(world.Home(), QStringLiteral("lesson.wav"), text);
+    if (!spoken) QSKIP("festival is not installed");
+    WordTimes words;
+    for (const SpokenWord& word : spoken->words)
+        words.append({word.word, Time(word.startSeconds), Time(word.endSeconds)});
+    qint64 now = 0;
+    WordReplay replay([&now] { return now; });
+    const Excerpt alone = replay.Next(words, 2, text); // "brown"
+    now = 500;
+    const Excerpt context = replay.Next(words, 2, text); // "quick brown fox"
+
+    AudioTap tap;
+    NoWindows windows;
+    Playback playback(windows, AudioOutput::Null);
+    const auto closeBeforeTheTap = qScopeGuard([&] { playback.Player().CloseMedia(false); });
+    playback.Player().SetSpeedPosition(speedPosition);
+    const double rate = playback.Player().RateInForce();
+    QVERIFY(playback.Player().OpenMedia(spoken->path));
+    RangeController& controller = playback.Controller();
+    controller.SetPlayMode(PlayMode::OneWay);
+    controller.SetRange(Time(0.1), Time(4.0));
+    QTRY_VERIFY_WITH_TIMEOUT(tap.RenderedSamples() > 0, 5000);
+    for (const Excerpt& excerpt : {alone, context}) {
+        playback.Player().Stop();
+        const size_t before = tap.RenderedSamples();
+        controller.PlayExcerpt(excerpt.start, excerpt.end);
+        QVERIFY(controller.PlayingExcerpt());
+        QTRY_VERIFY_WITH_TIMEOUT(playback.Player().IsStopped(), 10000);
+        const double heardMs = double(tap.RenderedSamples() - before) * 1000 / AudioTap::kRate;
+        const double expectedMs = double(excerpt.end - excerpt.start) / kMs / rate;
+        // The tempo filter's window may add or trim a few tens of ms of the
+        // medium at the edges, heard longer at a slower speed.
+        QVERIFY2(
+            std::abs(heardMs - expectedMs) < 40 / rate,
+            qPrintable(QStringLiteral("%1 ms heard, %2 ms expected").arg(heardMs).arg(expectedMs)));
+        MediaTime current = 0, stop = 0;
+        playback.Player().Graph().GetPositions(current, stop);
+        QVERIFY2(std::abs(current - excerpt.end) < 30 * kMs, qPrintable(QString::number(current)));
+    }
+}
+
+// In range repeat the range plays again from its start after the word; in
+// one-way playback stops at the word's end.
+void TestWords::afterTheWordPlaybackGoesOnAsThePlayModeSays() {
+    TestWorld world;
+    const QString track = MakeToneWav(world.Home(), QStringLiteral("tone.wav"), 3.0);
+    NoWindows windows;
+    Playback playback(windows, AudioOutput::Null);
+    QVERIFY(playback.Player().OpenMedia(track));
+    RangeController& controller = playback.Controller();
+    const auto position = [&playback] {
+        MediaTime current = 0, stop = 0;
+        playback.Player().Graph().GetPositions(current, stop);
+        return current;
+    };
+    controller.SetPlayMode(PlayMode::Repeat);
+    controller.SetRange(500 * kMs, 2500 * kMs);
+    controller.PlayExcerpt(1500 * kMs, 1700 * kMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.PlayingExcerpt(), 5000);
+    QVERIFY(!playback.Player().IsStopped());
+    QTRY_VERIFY_WITH_TIMEOUT(position() > 500 * kMs && position() < 1000 * kMs, 5000);
+    QCOMPARE(controller.RangeStart(), 500 * kMs);
+    QCOMPARE(controller.RangeEnd(), 2500 * kMs);
+
+    controller.SetPlayMode(PlayMode::OneWay);
+    controller.PlayExcerpt(1500 * kMs, 1700 * kMs);
+    QTRY_VERIFY_WITH_TIMEOUT(playback.Player().IsStopped(), 5000);
+    QVERIFY(!controller.PlayingExcerpt());
+    QVERIFY2(std::abs(position() - 1700 * kMs) < 30 * kMs, qPrintable(QString::number(position())));
+}
+
+// Ctrl+J in the program: only in test mode on a sentence whose words are
+// found, and it plays the word not yet typed, the sentence staying the range.
+void TestWords::hearNextWordFollowsWhatIsTyped() {
+    TestWorld world;
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+    const std::optional<SpokenSentence> spoken =
+        SpeakWithFestival(world.Home(), QStringLiteral("lesson.wav"), text);
+    if (!spoken) QSKIP("festival is not installed");
+    const SentenceToAlign range = RangeOf(*spoken, text);
+    {
+        RangeList ranges;
+        ranges.LoadRangeFile(RangeFilePath(spoken->path), SentenceAnswersPath(spoken->path));
+        QVERIFY(ranges.PutRanges({{{QStringLiteral("1"), range.start, range.end}, text}}, false));
+    }
+    WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::OneWay));
+    CMainFrame frame;
+    frame.show();
+    QVERIFY(frame.OpenMedia(spoken->path));
+    frame.findChild<CPlayRange*>()->SelectRange(QStringLiteral("1"));
+    RangeController& controller = frame.PlaybackPart().Controller();
+    MediaPlayer& player = frame.PlaybackPart().Player();
+    const CommandTable& commands = *frame.findChild<CommandTable*>();
+    const auto position = [&player] {
+        MediaTime current = 0, stop = 0;
+        player.Graph().GetPositions(current, stop);
+        return current;
+    };
+    QVERIFY(frame.OnCommand(Command::kTestMode));
+    QVERIFY(frame.Dictation().IsTestMode());
+
+    // The letters typed on, and the word then next: nothing typed, a word
+    // half-typed, "fox" whole (test mode fills in the space after it).
+    struct Step {
+        const char* typed;
+        int word;
+    };
+    for (const Step& step : {Step{"", 0}, Step{"THEQU", 1}, Step{"ICKBROWNFOX", 4}}) {
+        TypeLetters(frame.Dictation(), QString::fromLatin1(step.typed));
+        // Enabled once the sentence is aligned; pressed once (twice would be in context).
+        QTRY_VERIFY_WITH_TIMEOUT(commands.IsEnabled(Command::kHearNextWord), 30000);
+        QVERIFY(frame.OnCommand(Command::kHearNextWord));
+        QVERIFY(controller.PlayingExcerpt());
+        QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 5000);
+        const double wordEnd = spoken->words[step.word].endSeconds + 0.010;
+        QVERIFY2(std::abs(Seconds(position()) - wordEnd) < kTolerance,
+                 qPrintable(QStringLiteral("stopped at %1, %2 ends at %3")
+                                .arg(Seconds(position()))
+                                .arg(spoken->words[step.word].word)
+                                .arg(wordEnd)));
+        QCOMPARE(controller.RangeStart(), range.start);
+        QCOMPARE(controller.RangeEnd(), range.end);
+    }
+    // Out of test mode there is nothing to type.
+    QVERIFY(frame.OnCommand(Command::kTestMode));
+    QVERIFY(!frame.Dictation().IsTestMode());
+    QVERIFY(!frame.OnCommand(Command::kHearNextWord));
+}
+
+QTEST_MAIN(TestWords)
+#include "test_words.moc"
