@@ -3,6 +3,7 @@
 #include "analysis/envelope_builder.h"
 #include "platform/low_priority_tasks.h"
 #include "platform/sound_decoder.h"
+#include "platform/way_back.h"
 
 #include <QDeadlineTimer>
 
@@ -27,37 +28,26 @@ constexpr int kWorkerEndMs = 2000;
 struct SoundPass::Job {
     Job(SoundPass* receiver, quint64 generation, QString path, std::optional<QString> key,
         EnvelopeCache cache)
-        : receiver(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
+        : wayBack(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
           cache(std::move(cache)) {}
 
     void Run();
     // Stops the worker; nothing more of it reaches the pass.
     void Disown() {
         decoder.RequestStop();
-        const std::lock_guard lock(mutex);
-        receiver = nullptr;
+        wayBack.LetGo();
     }
 
   private:
-    // Queues `call(pass)` on the pass's thread, unless the pass has let go.
-    template <typename Call> void Deliver(Call call) {
-        const std::lock_guard lock(mutex);
-        if (!receiver) return;
-        QMetaObject::invokeMethod(
-            receiver, [pass = receiver, call = std::move(call)] { call(*pass); },
-            Qt::QueuedConnection);
-    }
     void HandOver(QList<EnvelopeBlock>& pending) {
         if (pending.isEmpty()) return;
         if (key) whole.blocks += pending;
-        Deliver([generation = generation, blocks = std::exchange(pending, {})](SoundPass& pass) {
-            pass.Append(generation, blocks);
-        });
+        wayBack.Deliver([generation = generation, blocks = std::exchange(pending, {})](
+                            SoundPass& pass) { pass.Append(generation, blocks); });
     }
 
     SoundDecoder decoder;
-    std::mutex mutex;
-    SoundPass* receiver; // guarded by mutex
+    WayBack<SoundPass> wayBack;
     const quint64 generation;
     const QString path;
     const std::optional<QString> key;
@@ -88,7 +78,7 @@ void SoundPass::Job::Run() {
         whole.complete = true;
         cache.Save(*key, whole);
     }
-    Deliver([generation = generation, complete](SoundPass& pass) {
+    wayBack.Deliver([generation = generation, complete](SoundPass& pass) {
         pass.Finish(generation, complete);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/envelope_cache.h"
 #include "platform/low_priority_tasks.h"
+#include "platform/way_back.h"
 
 #include <QDeadlineTimer>
 
@@ -26,30 +27,19 @@ SentenceToAlign ToAlign(const NamedRange& range) {
 struct WordTimesPass::Job {
     Job(WordTimesPass* receiver, quint64 generation, QString path, std::optional<QString> key,
         WordTimesCache cache, AlignedSentences known, QList<SentenceToAlign> sentences)
-        : receiver(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
+        : wayBack(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
           cache(std::move(cache)), known(std::move(known)), sentences(std::move(sentences)) {}
 
     void Run();
     // Stops the worker; nothing more of it reaches the pass.
     void Disown() {
         decoder.RequestStop();
-        const std::lock_guard lock(mutex);
-        receiver = nullptr;
+        wayBack.LetGo();
     }
 
   private:
-    // Queues `call(pass)` on the pass's thread, unless the pass has let go.
-    template <typename Call> void Deliver(Call call) {
-        const std::lock_guard lock(mutex);
-        if (!receiver) return;
-        QMetaObject::invokeMethod(
-            receiver, [pass = receiver, call = std::move(call)] { call(*pass); },
-            Qt::QueuedConnection);
-    }
-
     SoundDecoder decoder{SoundDecoder::Format::Speech};
-    std::mutex mutex;
-    WordTimesPass* receiver; // guarded by mutex
+    WayBack<WordTimesPass> wayBack;
     const quint64 generation;
     const QString path;
     const std::optional<QString> key;
@@ -69,13 +59,13 @@ void WordTimesPass::Job::Run() {
     AlignMedium(path, sentences, aligner, decoder, [&](qsizetype index, WordTimes words) {
         AlignedSentence aligned{sentences[index], std::move(words)};
         known.append(aligned);
-        Deliver([generation = generation, aligned](WordTimesPass& pass) {
+        wayBack.Deliver([generation = generation, aligned](WordTimesPass& pass) {
             pass.Take(generation, aligned);
         });
     });
     // What was found before a stop is kept too.
     if (key && known.size() > before) cache.Save(*key, known);
-    Deliver([generation = generation](WordTimesPass& pass) { pass.Finish(generation); });
+    wayBack.Deliver([generation = generation](WordTimesPass& pass) { pass.Finish(generation); });
 }
 
 WordTimesPass::WordTimesPass(RangeList& ranges, WordTimesCache cache, QObject* parent)
