@@ -641,12 +641,7 @@ class TestAnalysis : public QObject {
         bytes.replace(bytes.size() / 2 - 4000, 8000, QByteArray(8000, '\0'));
         const QString second = Media(QStringLiteral("two/a.wav"));
         WriteBytes(second, bytes);
-        const QDateTime sameTime = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-        for (const QString& file : {first, second}) {
-            QFile handle(file);
-            QVERIFY(handle.open(QIODevice::ReadWrite));
-            QVERIFY(handle.setFileTime(sameTime, QFileDevice::FileModificationTime));
-        }
+        SetModificationTime({first, second}, QDateTime::fromSecsSinceEpoch(1'700'000'000));
         QVERIFY(EnvelopeCache::KeyOf(first) != EnvelopeCache::KeyOf(second));
         SoundPass pass;
         RunToCompleteEnd(pass, first);

@@ -438,12 +438,7 @@ class TestRecord : public QObject {
         WriteBytes(first, bytes);
         bytes[bytes.size() / 2] = 'x';
         WriteBytes(second, bytes);
-        const QDateTime sameTime = QDateTime::fromSecsSinceEpoch(1'700'000'000);
-        for (const QString& file : {first, second}) {
-            QFile handle(file);
-            QVERIFY(handle.open(QIODevice::ReadWrite));
-            QVERIFY(handle.setFileTime(sameTime, QFileDevice::FileModificationTime));
-        }
+        SetModificationTime({first, second}, QDateTime::fromSecsSinceEpoch(1'700'000'000));
         QCOMPARE(IdentityOf(first).hash, IdentityOf(second).hash);
 
         RecordStore store(path);

@@ -1,11 +1,12 @@
 #include "words/word_times_cache.h"
 
+#include "platform/utf16_text_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -77,8 +78,5 @@ bool WordTimesCache::Save(const QString& key, const AlignedSentences& sentences)
         array.append(ObjectOf(aligned));
     const QJsonObject root{{QStringLiteral("aligner"), WordAligner::kVersion},
                            {QStringLiteral("sentences"), array}};
-    QSaveFile file(EntryPath(key));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return !WriteWholeFile(EntryPath(key), QJsonDocument(root).toJson(QJsonDocument::Compact));
 }

@@ -5,7 +5,9 @@
 
 #include "platform/message_box.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -40,5 +42,7 @@ class TestWorld {
 // Writes raw bytes to a file, making its folder.
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
+// Gives every file of `paths` one modification time, as two copies of a lesson may have.
+void SetModificationTime(const QStringList& paths, const QDateTime& time);
 // The UTF-16LE bytes of a text, with the byte order mark.
 QByteArray Utf16WithBom(const QString& text);
