@@ -366,6 +366,31 @@ class TestChildView : public QObject {
         QVERIFY(hintGrey > 0);
     }
 
+    // A click finds the letter under it, on any line; beside or above the
+    // text there is none.
+    void aPointFindsTheLetterUnderIt() {
+        const QFont font(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
+        DictationCanvas canvas;
+        canvas.SetFont(font.family(), font.pointSize());
+        canvas.SetColours(Qt::white, Qt::black);
+        canvas.MeasureLineHeight(false);
+        const QSize client(600, 400);
+        canvas.Redraw(QStringLiteral("Hi there\nok"), {}, DictationCanvas::Scrolling::Automatic,
+                      client, true);
+        const QFontMetricsF metrics(font);
+        const qreal line = canvas.LineHeight();
+        const auto at = [&](const QString& before, QChar letter, int row) {
+            const qreal x = 10 + metrics.horizontalAdvance(before) +
+                            metrics.horizontalAdvance(letter) / 2;
+            const qreal y = canvas.ScrollOffset() + line * (row + 0.5);
+            return canvas.PlaceAt(DictationCanvas::kOrigin + QPointF(x, y).toPoint(), client);
+        };
+        QCOMPARE(at(QStringLiteral("Hi "), u't', 0), std::optional<qsizetype>(3));
+        QCOMPARE(at(QStringLiteral("o"), u'k', 1), std::optional<qsizetype>(10));
+        QCOMPARE(at(QStringLiteral("Hi there!!"), u'x', 0), std::nullopt);
+        QCOMPARE(canvas.PlaceAt(DictationCanvas::kOrigin - QPoint(0, 5), client), std::nullopt);
+    }
+
     void typedKeysShowAndScrollByWholeLines() {
         OpenMedium();
         m_session.OnMediaOpened(m_world->Path(QStringLiteral("none.fofk")));

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -59,6 +60,9 @@ struct RecorderFixture {
             case 'H':
                 recorder.Hint();
                 break;
+            case 'W':
+                recorder.WordPlayed();
+                break;
             case 'P':
                 recorder.Played(value.toDouble());
                 break;
@@ -103,12 +107,14 @@ class TestRecord : public QObject {
   private slots:
     void recorderKeepsOneAttemptPerSentence_data() {
         QTest::addColumn<QString>("script");
-        // Of the last attempt handed over: name, letters, misses, hints, the
-        // rates heard, seconds, finished; and how many were handed over.
+        // Of the last attempt handed over: name, letters, misses, hints, words
+        // heard alone, the rates heard, seconds, finished; and how many were
+        // handed over.
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("letters");
         QTest::addColumn<int>("misses");
         QTest::addColumn<int>("hints");
+        QTest::addColumn<int>("words");
         QTest::addColumn<QList<double>>("rates");
         QTest::addColumn<double>("seconds");
         QTest::addColumn<bool>("finished");
@@ -117,25 +123,31 @@ class TestRecord : public QObject {
 
         QTest::newRow("a finished sentence")
             << "B L T3 L L T2 F"
-            << "s1" << 3 << 0 << 0 << QList<double>{} << 5.0 << true << 1 << true;
+            << "s1" << 3 << 0 << 0 << 0 << QList<double>{} << 5.0 << true << 1 << true;
         QTest::newRow("a left sentence")
             << "B L T4 X"
-            << "s1" << 1 << 0 << 0 << QList<double>{} << 4.0 << false << 1 << false;
+            << "s1" << 1 << 0 << 0 << 0 << QList<double>{} << 4.0 << false << 1 << false;
         QTest::newRow("misses and hints")
             << "B M0 L M1 H L H F"
-            << "s1" << 2 << 2 << 2 << QList<double>{} << 0.0 << true << 1 << true;
+            << "s1" << 2 << 2 << 2 << 0 << QList<double>{} << 0.0 << true << 1 << true;
+        QTest::newRow("words heard before the first key and while typing")
+            << "W P1 W B L W F"
+            << "s1" << 1 << 0 << 0 << 3 << QList<double>{1} << 0.0 << true << 1 << true;
+        QTest::newRow("a word heard between sentences goes to the next")
+            << "B L W F W b L F"
+            << "s2" << 1 << 0 << 0 << 1 << QList<double>{} << 0.0 << true << 2 << true;
         QTest::newRow("plays before the first key and during it")
             << "P1 P0.5 B L P0.75 F"
-            << "s1" << 1 << 0 << 0 << QList<double>{1, 0.5, 0.75} << 0.0 << true << 1 << true;
+            << "s1" << 1 << 0 << 0 << 0 << QList<double>{1, 0.5, 0.75} << 0.0 << true << 1 << true;
         QTest::newRow("a second sentence leaves the first")
             << "B L b T2 L F"
-            << "s2" << 1 << 0 << 0 << QList<double>{} << 2.0 << true << 2 << false;
+            << "s2" << 1 << 0 << 0 << 0 << QList<double>{} << 2.0 << true << 2 << false;
         QTest::newRow("plays of a finished attempt stay with it")
             << "B P1 F b L F"
-            << "s2" << 1 << 0 << 0 << QList<double>{} << 0.0 << true << 2 << true;
+            << "s2" << 1 << 0 << 0 << 0 << QList<double>{} << 0.0 << true << 2 << true;
         QTest::newRow("keys before the first and after the end are not recorded")
             << "L M1 H X B L F L M1 X"
-            << "s1" << 1 << 0 << 0 << QList<double>{} << 0.0 << true << 1 << true;
+            << "s1" << 1 << 0 << 0 << 0 << QList<double>{} << 0.0 << true << 1 << true;
     }
     void recorderKeepsOneAttemptPerSentence() {
         QFETCH(QString, script);
@@ -143,6 +155,7 @@ class TestRecord : public QObject {
         QFETCH(int, letters);
         QFETCH(int, misses);
         QFETCH(int, hints);
+        QFETCH(int, words);
         QFETCH(QList<double>, rates);
         QFETCH(double, seconds);
         QFETCH(bool, finished);
@@ -158,6 +171,7 @@ class TestRecord : public QObject {
         QCOMPARE(attempt.misses, misses);
         QCOMPARE(fixture.recorded.last().misses.size(), misses);
         QCOMPARE(attempt.hints, hints);
+        QCOMPARE(attempt.wordsPlayed, words);
         QCOMPARE(attempt.rates, rates);
         QCOMPARE(attempt.plays, rates.size());
         QCOMPARE(attempt.seconds, seconds);
@@ -350,6 +364,7 @@ class TestRecord : public QObject {
         first.plays = 2;
         first.rates = {1.0, 0.5};
         first.seconds = 12.5;
+        first.wordsPlayed = 2;
         Attempt second = SentenceAttempt("", 4, 1, 0, false, kMorning.addSecs(60));
         second.medium = medium;
         Attempt elsewhere = SentenceAttempt("s1", 1, 1, 0, true);
@@ -497,6 +512,62 @@ class TestRecord : public QObject {
         }
     }
 
+    // A record made before words were heard alone is read as it is, exported
+    // with none, and brought up to date, its attempts kept, once written to.
+    void aRecordOfTheFirstFormatIsKept() {
+        TestWorld world;
+        const QString path = RecordFileIn(world.Home());
+        const QString name = QStringLiteral("first format");
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            database.setDatabaseName(path);
+            QVERIFY(database.open());
+            QSqlQuery query(database);
+            for (const char* statement :
+                 {"CREATE TABLE media (id INTEGER PRIMARY KEY, path TEXT NOT NULL,"
+                  " size INTEGER NOT NULL, hash BLOB NOT NULL)",
+                  "CREATE TABLE attempts (id INTEGER PRIMARY KEY, medium_id INTEGER NOT NULL,"
+                  " started INTEGER NOT NULL, range_name TEXT NOT NULL,"
+                  " range_start INTEGER NOT NULL, range_end INTEGER NOT NULL,"
+                  " letters INTEGER NOT NULL, misses INTEGER NOT NULL, hints INTEGER NOT NULL,"
+                  " plays INTEGER NOT NULL, rates TEXT NOT NULL, seconds REAL NOT NULL,"
+                  " finished INTEGER NOT NULL)",
+                  "CREATE TABLE misses (id INTEGER PRIMARY KEY, attempt_id INTEGER NOT NULL,"
+                  " medium_id INTEGER NOT NULL, at INTEGER NOT NULL, expected TEXT NOT NULL,"
+                  " typed TEXT NOT NULL, word TEXT NOT NULL, place INTEGER NOT NULL)",
+                  "INSERT INTO media VALUES (1, '/a.mp3', 1, x'61')",
+                  "INSERT INTO attempts VALUES (1, 1, 0, 's1', 10, 20, 5, 1, 1, 1, '1', 2.0, 1)",
+                  "PRAGMA user_version = 1"})
+                QVERIFY2(query.exec(QString::fromLatin1(statement)),
+                         qPrintable(query.lastError().text()));
+        }
+        QSqlDatabase::removeDatabase(name);
+        const MediumIdentity medium{QStringLiteral("/a.mp3"), 1, QByteArray("a")};
+        const QByteArray before = ReadBytes(path);
+        QCOMPARE(RecordReader(path).AttemptsOf(medium).size(), 1);
+        QString why;
+        QVERIFY2(ExportRecord(path, world.Path(QStringLiteral("out.csv")), &why), qPrintable(why));
+        QVERIFY(CsvText(world.Path(QStringLiteral("out.csv")))
+                    .contains(QStringLiteral(",s1,0.000,0.000,5,1,1,0,1,1,2.000,1,")));
+        QCOMPARE(ReadBytes(path), before);
+
+        Attempt later = SentenceAttempt("s2", 4, 0, 0, true);
+        later.medium = medium;
+        later.wordsPlayed = 2;
+        {
+            RecordStore store(path);
+            QCOMPARE(store.Open(), RecordStore::Opening::Opened);
+            store.Add(later, {});
+            QVERIFY(store.WaitUntilWritten(10000));
+            QVERIFY(!store.WritingHasFailed());
+        }
+        const QList<Attempt> attempts = RecordReader(path).AttemptsOf(medium);
+        QCOMPARE(attempts.size(), 2);
+        QCOMPARE(attempts[0].wordsPlayed, 0);
+        QCOMPARE(attempts[0].letters, 5);
+        QCOMPARE(attempts[1], later);
+    }
+
     // A sound database is never set aside: one of another program (or of a
     // later version) is left alone, and a record that another program holds
     // for a while is kept and written once it lets go.
@@ -618,6 +689,7 @@ class TestRecord : public QObject {
         attempt.plays = 2;
         attempt.rates = {1.0, 0.75};
         attempt.seconds = 7.25;
+        attempt.wordsPlayed = 3;
         const QDateTime at = attempt.started.addSecs(2);
         {
             RecordStore store(path);
@@ -628,17 +700,19 @@ class TestRecord : public QObject {
         }
         QString why;
         QVERIFY2(ExportRecord(path, csv, &why), qPrintable(why));
-        QCOMPARE(CsvText(csv),
-                 QStringLiteral(
-                     "record,attempt,time,medium,size,hash,range,start,end,letters,misses,hints,"
-                     "plays,rates,seconds,finished,expected,typed,word,place,due,interval,ease,"
-                     "repetitions\r\n"
-                     "attempt,1,2026-03-02T09:00:00.000Z,/media/日本語.mp3,1234,00ff10,"
-                     "\"Line 1, \"\"hello\"\"\",1.500,3.250,12,2,1,2,1 0.75,7.250,1,,,,,,,,\r\n"
-                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,ö,o,schön,3,,,,\r\n"
-                     "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,\",\",.,\"two\nlines\",9,,,,\r\n"
-                     "schedule,,,/media/日本語.mp3,1234,00ff10,\"Line 1, \"\"hello\"\"\",1.500,"
-                     "3.250,,,,,,,,,,,,2026-03-03,1,2.50,0\r\n"));
+        QCOMPARE(
+            CsvText(csv),
+            QStringLiteral(
+                "record,attempt,time,medium,size,hash,range,start,end,letters,misses,hints,"
+                "words_played,plays,rates,seconds,finished,expected,typed,word,place,due,interval,"
+                "ease,"
+                "repetitions\r\n"
+                "attempt,1,2026-03-02T09:00:00.000Z,/media/日本語.mp3,1234,00ff10,"
+                "\"Line 1, \"\"hello\"\"\",1.500,3.250,12,2,1,3,2,1 0.75,7.250,1,,,,,,,,\r\n"
+                "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,,ö,o,schön,3,,,,\r\n"
+                "miss,1,2026-03-02T09:00:02.000Z,,,,,,,,,,,,,,,\",\",.,\"two\nlines\",9,,,,\r\n"
+                "schedule,,,/media/日本語.mp3,1234,00ff10,\"Line 1, \"\"hello\"\"\",1.500,"
+                "3.250,,,,,,,,,,,,,2026-03-03,1,2.50,0\r\n"));
     }
 
     void theExportFailsWithAReason_data() {

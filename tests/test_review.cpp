@@ -132,28 +132,33 @@ class TestReview : public QObject {
         QTest::addColumn<int>("letters");
         QTest::addColumn<int>("misses");
         QTest::addColumn<int>("hints");
+        QTest::addColumn<int>("words");
         QTest::addColumn<int>("plays");
         QTest::addColumn<double>("seconds");
         QTest::addColumn<ReviewGrade>("grade");
         QTest::newRow("left unfinished, clean so far")
-            << false << 40 << 0 << 0 << 1 << 5.0 << ReviewGrade::Again;
+            << false << 40 << 0 << 0 << 0 << 1 << 5.0 << ReviewGrade::Again;
         QTest::newRow("two misses in 39 letters")
-            << true << 39 << 2 << 0 << 1 << 30.0 << ReviewGrade::Again;
+            << true << 39 << 2 << 0 << 0 << 1 << 30.0 << ReviewGrade::Again;
         QTest::newRow("two misses in 40 letters")
-            << true << 40 << 2 << 0 << 1 << 30.0 << ReviewGrade::Hard;
-        QTest::newRow("one hint, fast") << true << 40 << 0 << 1 << 1 << 5.0 << ReviewGrade::Hard;
+            << true << 40 << 2 << 0 << 0 << 1 << 30.0 << ReviewGrade::Hard;
+        QTest::newRow("one hint, fast")
+            << true << 40 << 0 << 1 << 0 << 1 << 5.0 << ReviewGrade::Hard;
+        QTest::newRow("a word heard alone, fast")
+            << true << 40 << 0 << 0 << 1 << 1 << 5.0 << ReviewGrade::Hard;
         QTest::newRow("clean, heard once, two letters a second")
-            << true << 40 << 0 << 0 << 1 << 20.0 << ReviewGrade::Easy;
+            << true << 40 << 0 << 0 << 0 << 1 << 20.0 << ReviewGrade::Easy;
         QTest::newRow("clean, heard once, slower")
-            << true << 40 << 0 << 0 << 1 << 20.5 << ReviewGrade::Good;
+            << true << 40 << 0 << 0 << 0 << 1 << 20.5 << ReviewGrade::Good;
         QTest::newRow("clean and fast, heard twice")
-            << true << 40 << 0 << 0 << 2 << 10.0 << ReviewGrade::Good;
+            << true << 40 << 0 << 0 << 0 << 2 << 10.0 << ReviewGrade::Good;
     }
     void anAttemptGradesItself() {
         QFETCH(bool, finished);
         QFETCH(int, letters);
         QFETCH(int, misses);
         QFETCH(int, hints);
+        QFETCH(int, words);
         QFETCH(int, plays);
         QFETCH(double, seconds);
         QFETCH(ReviewGrade, grade);
@@ -162,6 +167,7 @@ class TestReview : public QObject {
         attempt.letters = letters;
         attempt.misses = misses;
         attempt.hints = hints;
+        attempt.wordsPlayed = words;
         attempt.plays = plays;
         attempt.seconds = seconds;
         QCOMPARE(GradeOf(attempt), grade);

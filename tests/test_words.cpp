@@ -3,6 +3,7 @@
 
 #include "analysis/envelope_cache.h"
 #include "answers/dictation_session.h"
+#include "app/data_folder.h"
 #include "app/main_frame.h"
 #include "base/command_ids.h"
 #include "files/sidecar_paths.h"
@@ -11,6 +12,8 @@
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
+#include "record/record_keeper.h"
+#include "record/record_pane.h"
 #include "speech_fixtures.h"
 #include "test_world.h"
 #include "widgets/command_table.h"
@@ -19,6 +22,7 @@
 #include "words/sentence_words.h"
 #include "words/speech_stretches.h"
 #include "words/word_aligner.h"
+#include "words/word_player.h"
 #include "words/word_replay.h"
 #include "words/word_times_pass.h"
 
@@ -486,6 +490,10 @@ void TestWords::hearNextWordFollowsWhatIsTyped() {
         QVERIFY(ranges.PutRanges({{{QStringLiteral("1"), range.start, range.end}, text}}, false));
     }
     WriteSetting(Setting::kRepType, static_cast<int>(PlayMode::OneWay));
+    // The finished sentence stays: there is no next one to step to.
+    WriteSetting(Setting::kSentenceNext, 0);
+    // Made by the first run in the program: the record lives there.
+    QVERIFY(QDir().mkpath(DataFolderPath()));
     CMainFrame frame;
     frame.show();
     QVERIFY(frame.OpenMedia(spoken->path));
@@ -523,6 +531,30 @@ void TestWords::hearNextWordFollowsWhatIsTyped() {
         QCOMPARE(controller.RangeStart(), range.start);
         QCOMPARE(controller.RangeEnd(), range.end);
     }
+    // The words heard count in the sentence's attempt; the sentence typed to
+    // its end stays shown, and a word of it pointed at plays alone.
+    std::optional<Attempt> ended;
+    connect(&frame.Record().Keeper(), &RecordKeeper::AttemptEnded,
+            [&ended](const Attempt& attempt) { ended = attempt; });
+    frame.Dictation().InputCharacter(u'Q'); // a miss in "jumps"
+    TypeLetters(frame.Dictation(), QStringLiteral("JUMPSOVERTHELAZYDOG"));
+    QVERIFY(ended && ended->finished);
+    QCOMPARE(ended->wordsPlayed, 3);
+    QCOMPARE(ended->misses, 1);
+    QVERIFY(!commands.IsEnabled(Command::kHearNextWord));
+    QVERIFY(frame.Dictation().AnswerTypedToItsEnd());
+    const qsizetype lazy = frame.Dictation().Shown().indexOf(QStringLiteral("lazy"));
+    QVERIFY(frame.Words().PlayShownWord(lazy + 2));
+    QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 5000);
+    QVERIFY(std::abs(Seconds(position()) - (spoken->words[7].endSeconds + 0.010)) < kTolerance);
+
+    // The word missed, chosen in the record pane, plays from where it was missed.
+    QVERIFY(frame.Record().Store().WaitUntilWritten(5000));
+    emit frame.Record().Pane()->WordChosen(QStringLiteral("jumps"));
+    QVERIFY(controller.PlayingExcerpt());
+    QTRY_VERIFY_WITH_TIMEOUT(player.IsStopped(), 5000);
+    QVERIFY(std::abs(Seconds(position()) - (spoken->words[4].endSeconds + 0.010)) < kTolerance);
+
     // Out of test mode there is nothing to type.
     QVERIFY(frame.OnCommand(Command::kTestMode));
     QVERIFY(!frame.Dictation().IsTestMode());

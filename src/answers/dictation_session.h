@@ -126,6 +126,8 @@ class DictationSession : public QObject {
     }
 
     bool IsTestMode() const { return m_testMode; }
+    // Test mode: from the answer's last letter to the next letter key.
+    bool AnswerTypedToItsEnd() const { return m_afterLastLetter && m_testMode; }
     // Switching on starts a fresh input and fills in up to the first letter.
     void SetTestMode(bool on);
     // Test mode switched on with the input as the learner left it: what still

@@ -5,7 +5,8 @@
 // at once, and is the next sentence's first letter.
 //
 //   last letter ──> moment (kMomentMs) ──> select the next sentence
-//        └── letter key ─────────────────┘ (at once, before the letter is checked)
+//        ├── letter key ─────────────────┘ (at once, before the letter is checked)
+//        └── Hold (a word of it heard) ──> until a letter key
 
 #include "base/opening_count.h"
 
@@ -24,6 +25,9 @@ class SentenceStep : public QObject {
     SentenceStep(DictationSession& session, std::function<void()> selectNext,
                  QObject* parent = nullptr);
 
+    // The finished sentence stays until the next letter key.
+    void Hold();
+
   protected:
     void timerEvent(QTimerEvent* event) override;
 
@@ -34,6 +38,7 @@ class SentenceStep : public QObject {
     DictationSession& m_session;
     std::function<void()> m_selectNext;
     QBasicTimer m_moment;
+    bool m_held = false;
     // The medium the sentence was finished on: another one has no next step.
     OpeningCount::Stamp m_opening = 0;
 };

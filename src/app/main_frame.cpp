@@ -105,6 +105,11 @@ CMainFrame::CMainFrame()
          .owner = this},
         this);
     m_wordTimes = new WordTimesPass(m_rangePane->Ranges(), WordTimesCache(), this);
+    m_wordPlayer = std::make_unique<WordPlayer>(
+        *m_wordTimes, m_rangePane->Ranges(), m_dictation, m_playback->Controller(), [this] {
+            const RangeController& range = m_playback->Controller();
+            m_record->Keeper().OnWordPlayed(range.RangeStart(), range.RangeEnd());
+        });
     m_nextRange = std::make_unique<NextRange>(m_playback->Controller(), *m_record, *m_recordChoices,
                                               *m_sentences, *m_rangePane);
 
@@ -146,13 +151,16 @@ CMainFrame::CMainFrame()
     });
     connect(m_record.get(), &RecordPart::SentenceResult, m_sentenceResult, &QLabel::setText);
     connect(m_recordChoices, &RecordChoices::Told, m_sentenceResult, &QLabel::setText);
+    connect(
+        m_recordChoices, &RecordChoices::WordPicked, this,
+        [this](const QString& word, int place) { m_wordPlayer->PlayWordOfCurrent(word, place); });
     connect(m_recordChoices, &RecordChoices::SentencePicked, this,
             [this] { FocusWithin(m_view, Qt::OtherFocusReason); });
     connect(m_soundPass, &SoundPass::Progressed, this, &CMainFrame::ShowEnvelope);
     connect(m_soundPass, &SoundPass::Finished, this, &CMainFrame::ShowEnvelope);
     // A pause of the drill waits while the learner types.
     connect(&m_dictation, &DictationSession::InputChanged, m_drill, &DrillRunner::NoteKey);
-    new SentenceStep(
+    auto* sentenceStep = new SentenceStep(
         m_dictation,
         [this] {
             if (m_review->IsRunning()) {
@@ -162,6 +170,10 @@ CMainFrame::CMainFrame()
             }
         },
         this);
+    // A word of the finished sentence heard keeps the sentence until a letter is typed.
+    connect(m_view, &CChildView::TextClicked, this, [this, sentenceStep](qsizetype place) {
+        if (m_wordPlayer->PlayShownWord(place)) sentenceStep->Hold();
+    });
     // The indicator says that the file is there: a model answer that could not
     // be written is used by test mode but never shown as saved.
     connect(&m_dictation, &DictationSession::ModelAnswerChanged, this, [this] {

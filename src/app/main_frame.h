@@ -12,6 +12,7 @@
 #include "playback/playback.h"
 #include "record/record_choices.h"
 #include "record/record_part.h"
+#include "words/word_player.h"
 
 #include <QMainWindow>
 #include <QUrl>
@@ -51,6 +52,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     Playback& PlaybackPart() { return *m_playback; }
     CommandTable& Commands() { return *m_commands; }
     RecordPart& Record() { return *m_record; }
+    WordPlayer& Words() { return *m_wordPlayer; }
     ReviewPart& Review() { return *m_review; }
     CChildView* MainView() const { return m_view; }
 
@@ -162,6 +164,7 @@ class CMainFrame : public QMainWindow, private PlaybackHost, private DrillHost {
     DrillRunner* m_drill;
     SoundPass* m_soundPass;
     WordTimesPass* m_wordTimes;
+    std::unique_ptr<WordPlayer> m_wordPlayer;
     std::unique_ptr<ResumeKeeper> m_resume;
     QToolBar* m_toolbar = nullptr;
     CToolSliders* m_sliders = nullptr;

@@ -65,8 +65,7 @@ void CMainFrame::BuildCommands() {
          .owner = this});
     RegisterRangeCommands(*m_commands, m_rangePane->Ranges(), *m_playback);
     RegisterSentenceCommands(*m_commands, m_rangePane->Ranges(), SentenceFrameOf());
-    RegisterWordCommands(*m_commands, *m_wordTimes, m_rangePane->Ranges(), m_dictation,
-                         m_playback->Controller());
+    RegisterWordCommands(*m_commands, *m_wordPlayer);
     RegisterPauseCommands(
         *m_commands, *m_soundPass, m_rangePane->Ranges(), SentenceFrameOf(),
         [this](const QList<SubtitleCue>& sentences) { m_view->ShowSentenceTicks(sentences); });

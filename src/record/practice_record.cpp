@@ -43,6 +43,7 @@ void AttemptRecorder::Begin(const MediumIdentity& medium, const QString& rangeNa
     attempt.rangeEnd = rangeEnd;
     attempt.rates = std::exchange(m_ratesBeforeBegin, {});
     attempt.plays = static_cast<int>(attempt.rates.size());
+    attempt.wordsPlayed = std::exchange(m_wordsBeforeBegin, 0);
     m_attempt = std::move(attempt);
     m_missedPlaces.clear();
 }
@@ -61,6 +62,13 @@ void AttemptRecorder::Miss(char16_t expected, char16_t typed, const QString& wor
 
 void AttemptRecorder::Hint() {
     if (m_attempt) ++m_attempt->hints;
+}
+
+void AttemptRecorder::WordPlayed() {
+    if (m_attempt)
+        ++m_attempt->wordsPlayed;
+    else
+        ++m_wordsBeforeBegin;
 }
 
 void AttemptRecorder::Played(double rate) {

@@ -3,12 +3,12 @@
 // named range with a sentence answer) or per model answer, from its first key
 // to its last letter or to leaving it, with the misses made in it.
 //
-//     Begin ── Letter / Miss / Hint / Played ... ── End(finished)
+//     Begin ── Letter / Miss / Hint / WordPlayed / Played ... ── End(finished)
 //       │                                              │
 //       └── a second Begin ends the first as left ─────┴─> sink(attempt, misses)
 //
-// Plays heard before the first key belong to the attempt that begins next:
-// a learner listens first and types after.
+// Plays and words heard before the first key belong to the attempt that
+// begins next: a learner listens first and types after.
 
 #include "base/media_time.h"
 
@@ -54,6 +54,8 @@ struct Attempt {
     int letters = 0;
     int misses = 0;
     int hints = 0;
+    // Words of the sentence heard alone.
+    int wordsPlayed = 0;
     int plays = 0;
     // The speed of each play, 1.0 the medium's own.
     QList<double> rates;
@@ -95,10 +97,14 @@ class AttemptRecorder {
     // transposition are one miss, not one per key.
     void Miss(char16_t expected, char16_t typed, const QString& word, int place);
     void Hint();
+    void WordPlayed();
     void Played(double rate);
     // The plays heard before the first key no longer lead to the next attempt:
     // they were of another sentence.
-    void ForgetPlays() { m_ratesBeforeBegin.clear(); }
+    void ForgetPlays() {
+        m_ratesBeforeBegin.clear();
+        m_wordsBeforeBegin = 0;
+    }
     // The last letter (finished) or leaving the sentence; hands the attempt to
     // the sink. Nothing happens when no attempt is under way.
     void End(bool finished);
@@ -110,4 +116,5 @@ class AttemptRecorder {
     QList<::Miss> m_misses;
     QSet<int> m_missedPlaces;
     QList<double> m_ratesBeforeBegin;
+    int m_wordsBeforeBegin = 0;
 };

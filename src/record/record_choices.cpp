@@ -12,6 +12,7 @@ RecordChoices::RecordChoices(RecordPart& record, CPlayRange& rangePane,
     : QObject(parent), m_record(record), m_rangePane(rangePane), m_sentences(sentences),
       m_player(player), m_frame(frame) {
     connect(&m_record, &RecordPart::SentenceChosen, this, &RecordChoices::SelectRecordedSentence);
+    connect(&m_record, &RecordPart::MissedWordChosen, this, &RecordChoices::SelectMissedWord);
 }
 
 void RecordChoices::SelectNextWeakSentence() {
@@ -33,16 +34,28 @@ void RecordChoices::SelectNextWeakSentence() {
     m_rangePane.SelectRange(*next);
 }
 
-void RecordChoices::SelectRecordedSentence(const SentenceStanding& sentence) {
-    if (!m_player.IsOpen()) return;
-    const std::optional<rangelist> range = m_rangePane.Ranges().FindRangeByName(sentence.rangeName);
-    if (sentence.rangeName.isEmpty()) {
+void RecordChoices::SelectPlace(const QString& rangeName, MediaTime rangeStart,
+                                MediaTime rangeEnd) {
+    const std::optional<rangelist> range = m_rangePane.Ranges().FindRangeByName(rangeName);
+    if (rangeName.isEmpty()) {
         // The model answer: the whole medium.
         m_rangePane.SelectRange(RangeList::NoneName());
-    } else if (range && range->start == sentence.rangeStart && range->end == sentence.rangeEnd) {
-        m_rangePane.SelectRange(sentence.rangeName);
+    } else if (range && range->start == rangeStart && range->end == rangeEnd) {
+        m_rangePane.SelectRange(rangeName);
     } else {
-        SendSetRange(m_frame, {sentence.rangeStart, sentence.rangeEnd});
+        SendSetRange(m_frame, {rangeStart, rangeEnd});
     }
+}
+
+void RecordChoices::SelectRecordedSentence(const SentenceStanding& sentence) {
+    if (!m_player.IsOpen()) return;
+    SelectPlace(sentence.rangeName, sentence.rangeStart, sentence.rangeEnd);
+    emit SentencePicked();
+}
+
+void RecordChoices::SelectMissedWord(const MissedWord& word) {
+    if (!m_player.IsOpen()) return;
+    SelectPlace(word.rangeName, word.rangeStart, word.rangeEnd);
+    emit WordPicked(word.word, word.place);
     emit SentencePicked();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // What the practice record chooses in the open medium: the next sentence of
-// the drill of weak sentences, and the sentence picked in the record pane.
+// the drill of weak sentences, and the sentence or word picked in the record
+// pane.
 
+#include "record/record_reader.h"
 #include "record/record_summary.h"
 
 #include <QObject>
@@ -25,14 +27,21 @@ class RecordChoices : public QObject {
     // same place, else its place as the play range; the model answer's is
     // the whole medium.
     void SelectRecordedSentence(const SentenceStanding& sentence);
+    // A word of the record pane: the sentence it was last missed in, as above,
+    // then the word is to be heard.
+    void SelectMissedWord(const MissedWord& word);
 
   signals:
     // What the status bar shows.
     void Told(const QString& text);
     // The learner picked a sentence: the keys go to the main view.
     void SentencePicked();
+    // After SelectMissedWord: `word` of the sentence now selected, around `place` of it.
+    void WordPicked(const QString& word, int place);
 
   private:
+    void SelectPlace(const QString& rangeName, MediaTime rangeStart, MediaTime rangeEnd);
+
     RecordPart& m_record;
     CPlayRange& m_rangePane;
     SentenceSelection& m_sentences;

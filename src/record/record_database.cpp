@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 QSqlDatabase OpenRecordConnection(const QString& name, const QString& path, bool readOnly,
@@ -33,6 +34,12 @@ std::optional<qint64> FindMedium(const QSqlDatabase& database, const MediumIdent
         if (!QFileInfo(query.value(1).toString()).isFile()) return query.value(0).toLongLong();
     }
     return std::nullopt;
+}
+
+QString WordsPlayedColumn(const QSqlDatabase& database) {
+    return database.record(QStringLiteral("attempts")).contains(QStringLiteral("words_played"))
+               ? QStringLiteral("words_played")
+               : QStringLiteral("0");
 }
 
 QString UniqueConnectionName(const char* purpose) {

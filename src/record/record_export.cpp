@@ -18,16 +18,16 @@ namespace {
 
 const QStringList kHeader =
     QStringList{
-        QStringLiteral("record"),   QStringLiteral("attempt"),  QStringLiteral("time"),
-        QStringLiteral("medium"),   QStringLiteral("size"),     QStringLiteral("hash"),
-        QStringLiteral("range"),    QStringLiteral("start"),    QStringLiteral("end"),
-        QStringLiteral("letters"),  QStringLiteral("misses"),   QStringLiteral("hints"),
-        QStringLiteral("plays"),    QStringLiteral("rates"),    QStringLiteral("seconds"),
-        QStringLiteral("finished"), QStringLiteral("expected"), QStringLiteral("typed"),
-        QStringLiteral("word"),     QStringLiteral("place"),
+        QStringLiteral("record"),       QStringLiteral("attempt"),  QStringLiteral("time"),
+        QStringLiteral("medium"),       QStringLiteral("size"),     QStringLiteral("hash"),
+        QStringLiteral("range"),        QStringLiteral("start"),    QStringLiteral("end"),
+        QStringLiteral("letters"),      QStringLiteral("misses"),   QStringLiteral("hints"),
+        QStringLiteral("words_played"), QStringLiteral("plays"),    QStringLiteral("rates"),
+        QStringLiteral("seconds"),      QStringLiteral("finished"), QStringLiteral("expected"),
+        QStringLiteral("typed"),        QStringLiteral("word"),     QStringLiteral("place"),
     } +
     ScheduleColumns();
-constexpr qsizetype kAttemptColumns = 16;
+constexpr qsizetype kAttemptColumns = 17;
 
 QString CsvField(const QString& field) {
     if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
@@ -61,6 +61,7 @@ QStringList AttemptFields(const QSqlQuery& row) {
             row.value(8).toString(),
             row.value(9).toString(),
             row.value(10).toString(),
+            row.value(15).toString(),
             row.value(11).toString(),
             row.value(12).toString(),
             QString::number(row.value(13).toDouble(), 'f', 3),
@@ -154,18 +155,19 @@ bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* wh
         // One read transaction: attempts and misses from one moment of the record.
         if (database.isOpen() && database.transaction() && file.open(QIODevice::WriteOnly)) {
             written = file.write(CsvRow(kHeader)) >= 0;
-            read =
-                WriteRows(database,
-                          QStringLiteral(
-                              "SELECT a.id, started, path, size, hash, range_name, range_start,"
-                              " range_end, letters, misses, hints, plays, rates, seconds, finished"
-                              " FROM attempts a JOIN media m ON m.id = a.medium_id ORDER BY a.id"),
-                          AttemptFields, file) &&
-                WriteRows(database,
-                          QStringLiteral("SELECT attempt_id, at, expected, typed, word, place"
-                                         " FROM misses ORDER BY id"),
-                          MissFields, file) &&
-                WriteScheduleRows(database, kHeader.size() - ScheduleColumns().size(), file);
+            read = WriteRows(
+                       database,
+                       QStringLiteral(
+                           "SELECT a.id, started, path, size, hash, range_name, range_start,"
+                           " range_end, letters, misses, hints, plays, rates, seconds, finished, %1"
+                           " FROM attempts a JOIN media m ON m.id = a.medium_id ORDER BY a.id")
+                           .arg(WordsPlayedColumn(database)),
+                       AttemptFields, file) &&
+                   WriteRows(database,
+                             QStringLiteral("SELECT attempt_id, at, expected, typed, word, place"
+                                            " FROM misses ORDER BY id"),
+                             MissFields, file) &&
+                   WriteScheduleRows(database, kHeader.size() - ScheduleColumns().size(), file);
             database.rollback();
             written = written && read && file.commit();
         } else {

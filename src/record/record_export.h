@@ -17,6 +17,7 @@
 //     letters      letters typed right
 //     misses       letters refused
 //     hints        hints asked for
+//     words_played words of the sentence heard alone
 //     plays        how often the sentence was played
 //     rates        the speed of each play, 1 the medium's own, separated by spaces
 //     seconds      from the first key to the last letter or to leaving the sentence

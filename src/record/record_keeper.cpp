@@ -35,12 +35,21 @@ void RecordKeeper::OnMediaClosed() {
     m_medium.reset();
 }
 
-void RecordKeeper::OnPassStarted(double rate, MediaTime rangeStart, MediaTime rangeEnd) {
+void RecordKeeper::KeepPlaysOf(MediaTime rangeStart, MediaTime rangeEnd) {
     if (!m_recorder.IsUnderWay() && m_playedRange != std::pair(rangeStart, rangeEnd)) {
         m_recorder.ForgetPlays();
         m_playedRange = {rangeStart, rangeEnd};
     }
+}
+
+void RecordKeeper::OnPassStarted(double rate, MediaTime rangeStart, MediaTime rangeEnd) {
+    KeepPlaysOf(rangeStart, rangeEnd);
     m_recorder.Played(rate);
+}
+
+void RecordKeeper::OnWordPlayed(MediaTime rangeStart, MediaTime rangeEnd) {
+    KeepPlaysOf(rangeStart, rangeEnd);
+    m_recorder.WordPlayed();
 }
 
 void RecordKeeper::OnTestKey(const TestKey& key) {

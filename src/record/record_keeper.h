@@ -3,7 +3,7 @@
 // become attempts and misses in the store, the passes of the sound their plays.
 //
 //   first key ──> Begin (the selected sentence, or the model answer)
-//   letters, misses, hints ──> the attempt
+//   letters, misses, hints, words heard alone ──> the attempt
 //   the answer typed to its end ──> End(finished)
 //   the input started again, test mode off, the medium closed ──> End(left)
 //
@@ -38,12 +38,16 @@ class RecordKeeper : public QObject {
 
     // A pass of the sound began at `rate` over the play range from `rangeStart` to `rangeEnd`.
     void OnPassStarted(double rate, MediaTime rangeStart, MediaTime rangeEnd);
+    // A word of the sentence over the play range from `rangeStart` to `rangeEnd` was heard alone.
+    void OnWordPlayed(MediaTime rangeStart, MediaTime rangeEnd);
 
   signals:
     // An attempt was handed to the store.
     void AttemptEnded(const Attempt& attempt);
 
   private:
+    // What is heard before the first key counts only for the range it was heard of.
+    void KeepPlaysOf(MediaTime rangeStart, MediaTime rangeEnd);
     void OnTestKey(const TestKey& key);
     void OnInputChanged(bool restart);
 

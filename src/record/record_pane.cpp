@@ -120,6 +120,11 @@ CRecordPane::CRecordPane(QWidget* parent)
     m_sentences->installEventFilter(this);
     connect(m_sentences, &QTableWidget::cellDoubleClicked, this, [this](int row) { Choose(row); });
 
+    connect(m_words, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const int row = m_words->row(item);
+        if (row >= 0 && row < m_shownWords.size()) emit WordChosen(m_shownWords.at(row).word);
+    });
+
     auto* parts = new QSplitter(Qt::Vertical);
     parts->setChildrenCollapsible(false);
     parts->addWidget(m_sentences);
@@ -174,6 +179,7 @@ void CRecordPane::AddView(const QString& title, QWidget* view) {
 
 void CRecordPane::ShowOverview(const RecordOverview& overview) {
     ShowSentences(overview.sentences);
+    m_shownWords = overview.words;
     QStringList words;
     for (const WordMisses& word : overview.words)
         words.append(WordMissesText(word));

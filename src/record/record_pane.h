@@ -2,7 +2,8 @@
 // The record pane: how the sentences of one medium stand, weakest first, the
 // words and letters missed most, and the last 30 days as a chart, stacked to
 // fit a narrow dock. It only shows what it is given; choosing a sentence
-// (double-click, Return) is reported for the drill to take up.
+// (double-click, Return) is reported for the drill to take up, choosing a
+// word to be heard.
 
 #include "record/record_overview.h"
 
@@ -55,6 +56,7 @@ class CRecordPane : public QWidget {
 
   signals:
     void SentenceChosen(const SentenceStanding& sentence);
+    void WordChosen(const QString& word);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,4 +73,5 @@ class CRecordPane : public QWidget {
     QListWidget* m_confusions;
     RecordChart* m_chart;
     QList<SentenceStanding> m_shown;
+    QList<WordMisses> m_shownWords;
 };

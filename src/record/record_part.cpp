@@ -28,6 +28,7 @@ RecordPart::RecordPart(const QString& recordPath, DictationSession& session,
         emit SentenceResult(QStringLiteral("練習の記録を書き込めません。練習は続けられます。"));
     });
     connect(m_pane, &CRecordPane::SentenceChosen, this, &RecordPart::SentenceChosen);
+    connect(m_pane, &CRecordPane::WordChosen, this, &RecordPart::ChooseWord);
 }
 
 RecordPart::~RecordPart() = default;
@@ -77,6 +78,14 @@ void RecordPart::RefreshPane() {
     }
     const RecordReader reader(m_store->FilePath());
     m_pane->ShowOverview(ReadOverview(reader, *medium, QDate::currentDate()));
+}
+
+void RecordPart::ChooseWord(const QString& word) {
+    const std::optional<MediumIdentity>& medium = m_keeper->Medium();
+    if (!medium) return;
+    const RecordReader reader(m_store->FilePath());
+    if (const std::optional<MissedWord> missed = reader.LastMissOf(*medium, word))
+        emit MissedWordChosen(*missed);
 }
 
 QStringList RecordPart::WeakSentences() {

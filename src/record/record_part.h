@@ -6,6 +6,7 @@
 //   Ctrl+W ──> the record's standings ──> WeakSentenceOrder ──> the drill steps through it
 
 #include "record/record_keeper.h"
+#include "record/record_reader.h"
 #include "record/record_store.h"
 #include "record/record_summary.h"
 
@@ -54,8 +55,12 @@ class RecordPart : public QObject {
     void SentenceResult(const QString& text);
     // A sentence of the pane was chosen: its range is to be selected.
     void SentenceChosen(const SentenceStanding& sentence);
+    // A word of the pane was chosen: where it was last missed.
+    void MissedWordChosen(const MissedWord& word);
 
   private:
+    void ChooseWord(const QString& word);
+
     // A command waits this long at most for the writer before it reads.
     static constexpr int kLongestWaitForWriterMs = 500;
 

@@ -60,11 +60,13 @@ std::optional<QSqlQuery> RecordReader::Run(const MediumIdentity& medium, const Q
 
 QList<Attempt> RecordReader::AttemptsOf(const MediumIdentity& medium) const {
     QList<Attempt> attempts;
+    const QString wordsPlayed = WordsPlayedColumn(QSqlDatabase::database(m_connectionName, false));
     std::optional<QSqlQuery> query =
         Run(medium,
             QStringLiteral("SELECT started, range_name, range_start, range_end, letters, misses,"
-                           " hints, plays, rates, seconds, finished FROM attempts"
-                           " WHERE medium_id = ? ORDER BY id"));
+                           " hints, plays, rates, seconds, finished, %1 FROM attempts"
+                           " WHERE medium_id = ? ORDER BY id")
+                .arg(wordsPlayed));
     while (query && query->next()) {
         Attempt attempt;
         attempt.started = QDateTime::fromMSecsSinceEpoch(query->value(0).toLongLong());
@@ -79,6 +81,7 @@ QList<Attempt> RecordReader::AttemptsOf(const MediumIdentity& medium) const {
         attempt.rates = RatesOf(query->value(8).toString());
         attempt.seconds = query->value(9).toDouble();
         attempt.finished = query->value(10).toBool();
+        attempt.wordsPlayed = query->value(11).toInt();
         attempts.append(std::move(attempt));
     }
     return attempts;
@@ -94,6 +97,19 @@ QList<WordMisses> RecordReader::MostMissedWords(const MediumIdentity& medium, in
     while (query && query->next())
         words.append({query->value(0).toString(), query->value(1).toInt()});
     return words;
+}
+
+std::optional<MissedWord> RecordReader::LastMissOf(const MediumIdentity& medium,
+                                                   const QString& word) const {
+    std::optional<QSqlQuery> query =
+        Run(medium,
+            QStringLiteral("SELECT a.range_name, a.range_start, a.range_end, m.place FROM misses m"
+                           " JOIN attempts a ON a.id = m.attempt_id"
+                           " WHERE m.medium_id = ? AND m.word = ? ORDER BY m.id DESC LIMIT 1"),
+            {word});
+    if (!query || !query->next()) return std::nullopt;
+    return MissedWord{word, query->value(0).toString(), query->value(1).toLongLong(),
+                      query->value(2).toLongLong(), query->value(3).toInt()};
 }
 
 QList<Confusion> RecordReader::MostFrequentConfusions(const MediumIdentity& medium,

@@ -19,6 +19,18 @@ struct WordMisses {
     friend bool operator==(const WordMisses&, const WordMisses&) = default;
 };
 
+// Where a word was last missed: the attempt's sentence, and the place in it
+// of the letter missed.
+struct MissedWord {
+    QString word;
+    QString rangeName;
+    MediaTime rangeStart = 0;
+    MediaTime rangeEnd = 0;
+    int place = 0;
+
+    friend bool operator==(const MissedWord&, const MissedWord&) = default;
+};
+
 struct Confusion {
     char16_t expected = 0;
     char16_t typed = 0;
@@ -42,6 +54,8 @@ class RecordReader {
     QList<Attempt> AttemptsOf(const MediumIdentity& medium) const;
     // The words missed most, most first (ties by word).
     QList<WordMisses> MostMissedWords(const MediumIdentity& medium, int count = 10) const;
+    // The last miss of `word` in the medium; nothing when there is none.
+    std::optional<MissedWord> LastMissOf(const MediumIdentity& medium, const QString& word) const;
     // The most frequent pairs of expected and typed letters, most first.
     QList<Confusion> MostFrequentConfusions(const MediumIdentity& medium, int count = 10) const;
 

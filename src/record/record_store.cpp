@@ -80,7 +80,7 @@ const char* const kSchema[] = {
     " range_name TEXT NOT NULL, range_start INTEGER NOT NULL, range_end INTEGER NOT NULL,"
     " letters INTEGER NOT NULL, misses INTEGER NOT NULL, hints INTEGER NOT NULL,"
     " plays INTEGER NOT NULL, rates TEXT NOT NULL, seconds REAL NOT NULL,"
-    " finished INTEGER NOT NULL)",
+    " finished INTEGER NOT NULL, words_played INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX attempts_by_medium ON attempts (medium_id, id)",
     "CREATE TABLE misses (id INTEGER PRIMARY KEY,"
     " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
@@ -91,10 +91,17 @@ const char* const kSchema[] = {
     "CREATE INDEX misses_by_medium_pair ON misses (medium_id, expected, typed)",
 };
 
-Readiness MakeSchema(QSqlDatabase& database) {
+// Version 1 lacked the count of words heard alone.
+const char* const kUpgradeFrom1[] = {
+    "ALTER TABLE attempts ADD COLUMN words_played INTEGER NOT NULL DEFAULT 0",
+};
+
+// Runs `statements` and sets the format's version, all in one transaction.
+template <std::size_t N>
+Readiness ChangeSchema(QSqlDatabase& database, const char* const (&statements)[N]) {
     QSqlQuery query(database);
     if (!database.transaction()) return ReadinessOf(database.lastError());
-    for (const char* statement : kSchema) {
+    for (const char* statement : statements) {
         if (!query.exec(QString::fromLatin1(statement))) {
             const QSqlError error = query.lastError();
             database.rollback();
@@ -126,13 +133,15 @@ Readiness Prepare(const QString& path, int busyMilliseconds) {
             readiness = ReadinessOf(query.lastError());
         } else if (query.value(0).toInt() == kRecordFormatVersion) {
             readiness = Readiness::Ready;
+        } else if (query.value(0).toInt() == 1) {
+            readiness = ChangeSchema(database, kUpgradeFrom1);
         } else if (query.value(0).toInt() != 0 ||
                    !query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) ||
                    !query.next() || query.value(0).toInt() != 0) {
             // Another program's database, or a later format of ours.
             readiness = Readiness::NotARecord;
         } else {
-            readiness = MakeSchema(database);
+            readiness = ChangeSchema(database, kSchema);
         }
         if (readiness == Readiness::Ready &&
             !query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && IsHeld(query.lastError()))
@@ -196,14 +205,14 @@ std::optional<QSqlError> WriteAttempt(const QSqlDatabase& database, const Attemp
     QSqlQuery query(database);
     query.prepare(QStringLiteral(
         "INSERT INTO attempts (medium_id, started, range_name, range_start, range_end, letters,"
-        " misses, hints, plays, rates, seconds, finished) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?)"));
+        " misses, hints, plays, rates, seconds, finished, words_played)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const QVariant& value :
          {QVariant(*mediumId), QVariant(attempt.started.toMSecsSinceEpoch()),
           Text(attempt.rangeName), QVariant(attempt.rangeStart), QVariant(attempt.rangeEnd),
           QVariant(attempt.letters), QVariant(attempt.misses), QVariant(attempt.hints),
           QVariant(attempt.plays), Text(RatesText(attempt.rates)), QVariant(attempt.seconds),
-          QVariant(attempt.finished)})
+          QVariant(attempt.finished), QVariant(attempt.wordsPlayed)})
         query.addBindValue(value);
     if (!query.exec()) return query.lastError();
     const qint64 attemptId = query.lastInsertId().toLongLong();

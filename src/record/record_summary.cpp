@@ -31,7 +31,7 @@ double AccuracyOf(const Attempt& attempt) {
 
 bool IsCleanAttempt(const Attempt& attempt) {
     return attempt.finished && attempt.misses * kLettersPerAllowedMiss <= attempt.letters &&
-           attempt.hints <= kAllowedHints;
+           attempt.hints + attempt.wordsPlayed <= kAllowedHints;
 }
 
 QList<SentenceStanding> StandingsOf(const QList<Attempt>& attemptsInOrder) {
@@ -105,9 +105,12 @@ QList<SentenceStanding> NotMastered(const QList<SentenceStanding>& standings) {
 }
 
 QString ResultText(const Attempt& attempt) {
-    return QStringLiteral("ミス %1 · ヒント %2 · %3 秒")
+    const QString wordsPlayed =
+        attempt.wordsPlayed > 0 ? QStringLiteral("単語 %1 · ").arg(attempt.wordsPlayed) : QString();
+    return QStringLiteral("ミス %1 · ヒント %2 · %3%4 秒")
         .arg(attempt.misses)
         .arg(attempt.hints)
+        .arg(wordsPlayed)
         .arg(attempt.seconds, 0, 'f', 1);
 }
 

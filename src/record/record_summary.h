@@ -13,7 +13,8 @@
 // counts as 1.
 double AccuracyOf(const Attempt& attempt);
 
-// Finished with at most one miss per 50 letters and at most one hint.
+// Finished with at most one miss per 50 letters and at most one hint or word
+// heard alone.
 bool IsCleanAttempt(const Attempt& attempt);
 
 enum class Trend { None, Better, Same, Worse };
@@ -56,7 +57,8 @@ QList<DayTotals> DailyTotals(const QList<Attempt>& attempts, QDate today, int da
 // The standings of the sentences that are not mastered, the weakest first.
 QList<SentenceStanding> NotMastered(const QList<SentenceStanding>& standings);
 
-// The result of an attempt for the status bar: "ミス 2 · ヒント 1 · 12.3 秒".
+// The result of an attempt for the status bar: "ミス 2 · ヒント 1 · 12.3 秒",
+// with "単語 1 · " before the seconds when words were heard alone.
 QString ResultText(const Attempt& attempt);
 
 // The sentences (named ranges with a sentence answer) to drill again, by

@@ -16,7 +16,8 @@ constexpr std::array kGradeRules = {
     GradeRule{[](const Attempt& a) { return !a.finished; }, ReviewGrade::Again},
     GradeRule{[](const Attempt& a) { return a.misses * kLettersPerForgivenMiss > a.letters; },
               ReviewGrade::Again},
-    GradeRule{[](const Attempt& a) { return a.misses > 0 || a.hints > 0; }, ReviewGrade::Hard},
+    GradeRule{[](const Attempt& a) { return a.misses > 0 || a.hints > 0 || a.wordsPlayed > 0; },
+              ReviewGrade::Hard},
     GradeRule{[](const Attempt& a) {
                   return a.plays <= 1 && a.seconds <= a.letters * kEasySecondsPerLetter;
               },

@@ -8,14 +8,14 @@
 
 enum class ReviewGrade { Again, Hard, Good, Easy };
 
-// Typed at this pace or faster, heard once, with nothing missed or hinted,
+// Typed at this pace or faster, heard once, with nothing missed or helped,
 // a sentence is "easy": about two letters a second while listening.
 inline constexpr double kEasySecondsPerLetter = 0.5;
 
 // The first rule of the table that holds:
 //   left unfinished                              again
 //   more than one miss per 20 letters             again
-//   any miss or hint                             hard
+//   any miss, hint or word heard alone           hard
 //   heard once and typed fast                    easy
 //   otherwise                                    good
 ReviewGrade GradeOf(const Attempt& attempt);

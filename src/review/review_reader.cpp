@@ -32,9 +32,10 @@ std::optional<QList<Attempt>> ReadAllAttempts(const QSqlDatabase& database) {
     if (!query.exec(QStringLiteral("SELECT count(*) FROM attempts")) || !query.next())
         return std::nullopt;
     attempts.reserve(query.value(0).toLongLong());
-    if (!query.exec(QStringLiteral(
-            "SELECT medium_id, started, range_name, range_start, range_end, letters, misses,"
-            " hints, plays, seconds, finished FROM attempts ORDER BY id")))
+    if (!query.exec(
+            QStringLiteral("SELECT medium_id, started, range_name, range_start, range_end, letters,"
+                           " misses, hints, plays, seconds, finished, %1 FROM attempts ORDER BY id")
+                .arg(WordsPlayedColumn(database))))
         return std::nullopt;
     while (query.next()) {
         Attempt attempt;
@@ -50,6 +51,7 @@ std::optional<QList<Attempt>> ReadAllAttempts(const QSqlDatabase& database) {
         attempt.plays = query.value(8).toInt();
         attempt.seconds = query.value(9).toDouble();
         attempt.finished = query.value(10).toBool();
+        attempt.wordsPlayed = query.value(11).toInt();
         attempts.append(std::move(attempt));
     }
     if (query.lastError().type() != QSqlError::NoError) return std::nullopt;

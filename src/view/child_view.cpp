@@ -328,7 +328,12 @@ void CChildView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     setFocus(Qt::MouseFocusReason);
     const DragMarker hit = m_bar.BeginDrag(event->position().toPoint());
-    if (hit == DragMarker::None) return;
+    if (hit == DragMarker::None) {
+        if (const std::optional<qsizetype> place =
+                m_canvas.PlaceAt(event->position().toPoint(), size()))
+            emit TextClicked(*place);
+        return;
+    }
     // Qt keeps sending the moves to this widget while the button is held.
     setCursor(hit == DragMarker::Play    ? m_playCursor
               : hit == DragMarker::Start ? m_startCursor

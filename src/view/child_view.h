@@ -80,6 +80,10 @@ class CChildView : public QWidget {
     // The background of the view: the "backcl" colour with the focus, grey without.
     QColor BackgroundColour() const;
 
+  signals:
+    // The character at `place` of the shown input was clicked.
+    void TextClicked(qsizetype place);
+
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -47,6 +47,22 @@ void DictationCanvas::RestartScroll() {
     m_offset = kInputStartOffset;
 }
 
+std::optional<qsizetype> DictationCanvas::PlaceAt(QPoint inView, QSize client) const {
+    const QPoint inBuffer = inView - kOrigin;
+    if (!ShownRect(client).contains(inBuffer)) return std::nullopt;
+    const QPointF inLayout = QPointF(inBuffer) - QPointF(kTextLeft, m_offset);
+    for (int i = 0; i < m_layout.lineCount(); ++i) {
+        const QTextLine line = m_layout.lineAt(i);
+        const qreal top = line.y();
+        const qreal bottom = top + (m_lineHeight > 0 ? m_lineHeight : line.height());
+        if (inLayout.y() < top || inLayout.y() >= bottom) continue;
+        if (inLayout.x() < line.x() || inLayout.x() >= line.x() + line.naturalTextWidth())
+            return std::nullopt;
+        return line.xToCursor(inLayout.x(), QTextLine::CursorOnCharacter);
+    }
+    return std::nullopt;
+}
+
 QRect DictationCanvas::ShownRect(QSize client) {
     return QRect(QPoint(0, 0), (client - kMargins).boundedTo(kBufferSize));
 }

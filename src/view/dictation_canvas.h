@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <optional>
+
 class DictationCanvas {
   public:
     // The text area starts here in the view, and is this much smaller than it.
@@ -36,6 +38,10 @@ class DictationCanvas {
     // the focus, grey without.
     void Redraw(const QString& shown, const QList<qsizetype>& hinted, Scrolling scrolling,
                 QSize client, bool focused);
+
+    // The place in the text last drawn of the character at `inView`, a point
+    // of a view of `client` size; nothing when no character is there.
+    std::optional<qsizetype> PlaceAt(QPoint inView, QSize client) const;
 
     // The part of the buffer that a view of `client` size shows at kOrigin.
     static QRect ShownRect(QSize client);

@@ -1,14 +1,9 @@
 #pragma once
 // "次の単語を聞く" (Ctrl+J) of the コマンド menu: in test mode, on a sentence
 // whose words are aligned, plays the word the learner has to type next
-// (word_replay.h).
+// (word_player.h).
 
 class CommandTable;
-class DictationSession;
-class RangeController;
-class RangeList;
-class WordTimesPass;
+class WordPlayer;
 
-void RegisterWordCommands(CommandTable& commands, const WordTimesPass& words,
-                          const RangeList& ranges, const DictationSession& dictation,
-                          RangeController& controller);
+void RegisterWordCommands(CommandTable& commands, WordPlayer& player);

@@ -4,17 +4,55 @@
 
 #include <memory>
 
-std::optional<qsizetype> NextWordIndex(const QString& answer, const QString& typed) {
-    // Where the typed text ends in the answer: "@" marks are never typed.
+namespace {
+
+// Where `typedCount` characters typed end in the answer: "@" marks are never typed.
+qsizetype AnswerPlace(const QString& answer, qsizetype typedCount) {
     qsizetype place = 0;
-    for (qsizetype matched = 0; place < answer.size() && matched < typed.size(); ++place) {
+    for (qsizetype matched = 0; place < answer.size() && matched < typedCount; ++place) {
         if (answer[place] != u'@') ++matched;
     }
+    return place;
+}
+
+} // namespace
+
+std::optional<qsizetype> NextWordIndex(const QString& answer, const QString& typed) {
+    const qsizetype place = AnswerPlace(answer, typed.size());
     const QList<SentenceWord> words = SentenceWords(answer);
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (words[i].offset + words[i].text.size() > place) return i;
     }
     return std::nullopt;
+}
+
+std::optional<qsizetype> WordIndexAt(const QString& answer, qsizetype typedPlace) {
+    // The character's own place: past the marks before it.
+    qsizetype place = AnswerPlace(answer, typedPlace);
+    while (place < answer.size() && answer[place] == u'@')
+        ++place;
+    const QList<SentenceWord> words = SentenceWords(answer);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].offset <= place && place < words[i].offset + words[i].text.size()) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<qsizetype> WordIndexOf(const QString& sentence, const QString& word,
+                                     qsizetype place) {
+    const QList<SentenceWord> words = SentenceWords(sentence);
+    std::optional<qsizetype> first;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].text.compare(word, Qt::CaseInsensitive) != 0) continue;
+        if (words[i].offset <= place && place < words[i].offset + words[i].text.size()) return i;
+        if (!first) first = i;
+    }
+    return first;
+}
+
+Excerpt WordAlone(const WordTimes& words, qsizetype index) {
+    return {std::max<MediaTime>(words[index].start - WordReplay::kMargin, 0),
+            words[index].end + WordReplay::kMargin};
 }
 
 WordReplay::Clock WordReplay::SteadyClock() {
@@ -32,7 +70,8 @@ Excerpt WordReplay::Next(const WordTimes& words, qsizetype index, const QString&
     m_lastMs = now;
     m_lastIndex = index;
     m_lastSentence = sentence;
-    const qsizetype first = again ? std::max<qsizetype>(index - 1, 0) : index;
-    const qsizetype last = again ? std::min(index + 1, words.size() - 1) : index;
+    if (!again) return WordAlone(words, index);
+    const qsizetype first = std::max<qsizetype>(index - 1, 0);
+    const qsizetype last = std::min(index + 1, words.size() - 1);
     return {std::max<MediaTime>(words[first].start - kMargin, 0), words[last].end + kMargin};
 }

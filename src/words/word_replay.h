@@ -24,6 +24,17 @@ struct Excerpt {
 // when every word is typed.
 std::optional<qsizetype> NextWordIndex(const QString& answer, const QString& typed);
 
+// The index in SentenceWords(answer) of the word that the character at
+// `typedPlace` of the typed answer (fill region marks left out) stands in.
+std::optional<qsizetype> WordIndexAt(const QString& answer, qsizetype typedPlace);
+
+// The index in SentenceWords(sentence) of `word` (in any case): the one
+// around `place` of the sentence when it is there, else the first.
+std::optional<qsizetype> WordIndexOf(const QString& sentence, const QString& word, qsizetype place);
+
+// The word at `index` alone, with kMargin on either side.
+Excerpt WordAlone(const WordTimes& words, qsizetype index);
+
 class WordReplay {
   public:
     static constexpr MediaTime kMargin = kMediaTimePerSecond / 100;
