@@ -380,8 +380,8 @@ class TestChildView : public QObject {
         const QFontMetricsF metrics(font);
         const qreal line = canvas.LineHeight();
         const auto at = [&](const QString& before, QChar letter, int row) {
-            const qreal x = 10 + metrics.horizontalAdvance(before) +
-                            metrics.horizontalAdvance(letter) / 2;
+            const qreal x =
+                10 + metrics.horizontalAdvance(before) + metrics.horizontalAdvance(letter) / 2;
             const qreal y = canvas.ScrollOffset() + line * (row + 0.5);
             return canvas.PlaceAt(DictationCanvas::kOrigin + QPointF(x, y).toPoint(), client);
         };
