@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
     frame->show();
     SetSubtitleImportHandler([](const SubtitleImportRequest& request) {
         CSubtitleImportDlg dialog(request);
-        return std::optional(dialog.Sentences().sentences);
+        return std::optional(SubtitleImport{dialog.Sentences().sentences, dialog.Words()});
     });
     frame->OpenPath(folder, false);
     for (const QString& track : tracks) {

@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     }
     SetSubtitleImportHandler([](const SubtitleImportRequest& request) {
         CSubtitleImportDlg dialog(request);
-        return std::optional(dialog.Sentences().sentences);
+        return std::optional(SubtitleImport{dialog.Sentences().sentences, dialog.Words()});
     });
     frame->OnCommand(Command::kImportSubtitles);
     auto* rangePane = frame->findChild<CPlayRange*>();

@@ -1,6 +1,7 @@
 // Sentences: the sentence answers beside a medium, named ranges made from a
 // subtitle file through the dialog, and test mode sentence by sentence.
 
+#include "analysis/envelope_cache.h"
 #include "answers/answer_check.h"
 #include "answers/dictation_session.h"
 #include "answers/sentence_step.h"
@@ -21,6 +22,7 @@
 #include "sentences/subtitle_import_dlg.h"
 #include "test_world.h"
 #include "widgets/command_table.h"
+#include "words/word_times_cache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -446,6 +448,29 @@ class TestSentences : public QObject {
         const QList<MessageRequest> shown = m_world->TakeMessages();
         QCOMPARE(shown.size(), 2);
         QVERIFY(shown.last().text.contains(m_track));
+    }
+
+    // Automatic captions time each word: the sentences made of them have
+    // their words' times at once, kept in the cache, with no alignment.
+    void automaticCaptionsGiveTheirWordTimes() {
+        OpenLesson({});
+        WriteBytes(SidecarPath(m_track, u".en.vtt"),
+                   "WEBVTT\n\n"
+                   "00:00:00.500 --> 00:00:02.000 align:start position:0%\n \n"
+                   "hello<00:00:00.900><c> everyone</c><00:00:01.400><c> and</c>\n\n"
+                   "00:00:02.000 --> 00:00:02.010 align:start position:0%\n"
+                   "hello everyone and\n \n\n"
+                   "00:00:02.010 --> 00:00:03.500 align:start position:0%\n"
+                   "hello everyone and\nwelcome<00:00:02.500><c> back.</c>\n\n");
+        SetSubtitleImportHandler(AcceptAsShown);
+        QVERIFY(m_frame->OnCommand(Command::kImportSubtitles));
+        QCOMPARE(Ranges().NamedRangeCount(), 1);
+        const AlignedSentences kept = WordTimesCache().Load(*EnvelopeCache::KeyOf(m_track));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].sentence.text, QStringLiteral("hello everyone and welcome back."));
+        QCOMPARE(kept[0].words.size(), 5);
+        QCOMPARE(kept[0].words[1], (WordTime{QStringLiteral("everyone"), 9'000'000, 14'000'000}));
+        QCOMPARE(kept[0].words[4].start, 25'000'000);
     }
 
     void aDroppedSubtitleFileOpensTheDialogOnIt() {

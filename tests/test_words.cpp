@@ -17,6 +17,7 @@
 #include "speech_fixtures.h"
 #include "test_world.h"
 #include "widgets/command_table.h"
+#include "words/caption_word_times.h"
 #include "words/ipa_phones.h"
 #include "words/medium_alignment.h"
 #include "words/sentence_words.h"
@@ -117,6 +118,9 @@ class TestWords : public QObject {
     void festivalSentenceAligned();
     void unpronounceableSentenceSpreadByLetters();
     void timesKeptAndAlignedAgainWhenTheRangeChanges();
+    void captionWordTimes_data();
+    void captionWordTimes();
+    void captionWordsAreTakenAsTheyAre();
     void nextWordIndex_data();
     void nextWordIndex();
     void wordAloneThenInContext_data();
@@ -333,6 +337,70 @@ void TestWords::timesKeptAndAlignedAgainWhenTheRangeChanges() {
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].sentence, later);
     QCOMPARE(std::optional(kept[0].words), pass.TimesOf(FirstNamedRange(ranges)));
+}
+
+void TestWords::captionWordTimes_data() {
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<int>("start");         // the sentence's range, ms
+    QTest::addColumn<QList<int>>("starts"); // each word's, ms; empty: none found
+    // Caption words at 1.0 s, 1.5 s, … as a downloader saves them.
+    QTest::newRow("its own words") << "Hello everyone." << 900 << QList<int>{1000, 1500};
+    QTest::newRow("in another case, other marks")
+        << "hello, EVERYONE!" << 900 << QList<int>{1000, 1500};
+    QTest::newRow("one caption word, two words")
+        << "It's well-known." << 1900 << QList<int>{2000, 2500, 2722};
+    QTest::newRow("the same words later on") << "Hello" << 2900 << QList<int>{3000};
+    QTest::newRow("a word the captions lack") << "Hello there everyone" << 900 << QList<int>{};
+    QTest::newRow("words before the range") << "Hello everyone" << 1100 << QList<int>{};
+}
+
+void TestWords::captionWordTimes() {
+    QFETCH(QString, sentence);
+    QFETCH(int, start);
+    QFETCH(QList<int>, starts);
+    QList<TimedWord> captions;
+    const char* const texts[] = {"Hello", "everyone.", "It's", "well-known.", "Hello", "again"};
+    for (int i = 0; i < 6; ++i) {
+        const MediaTime from = (1000 + 500 * i) * kMs;
+        captions.append({from, from + 500 * kMs, QString::fromLatin1(texts[i])});
+    }
+    const std::optional<WordTimes> found = CaptionWordTimes(
+        WordsOfCaptions(captions), {start * kMs, start * kMs + 2000 * kMs, sentence});
+    QCOMPARE(found.has_value(), !starts.isEmpty());
+    if (!found) return;
+    QList<int> foundStarts;
+    for (const WordTime& word : *found) {
+        foundStarts.append(int(word.start / kMs));
+        QVERIFY(!word.approximate);
+    }
+    QCOMPARE(foundStarts, starts);
+    const QList<SentenceWord> words = SentenceWords(sentence);
+    for (qsizetype i = 0; i < words.size(); ++i)
+        QCOMPARE((*found)[i].word, words[i].text);
+}
+
+// Sentences made from automatic captions have their words at once, from the
+// captions, and kept; no worker aligns them.
+void TestWords::captionWordsAreTakenAsTheyAre() {
+    QTemporaryDir dir;
+    const QString track = MakeToneWav(dir.path(), QStringLiteral("track.wav"), 4.0);
+    RangeList ranges;
+    ranges.LoadRangeFile(RangeFilePath(track), SentenceAnswersPath(track));
+    const WordTimesCache cache(dir.filePath(QStringLiteral("cache")));
+    WordTimesPass pass(ranges, cache);
+    pass.Start(track);
+    pass.OfferCaptionWords({{1000 * kMs, 1400 * kMs, QStringLiteral("good")},
+                            {1400 * kMs, 2100 * kMs, QStringLiteral("morning")}});
+    QVERIFY(ranges.PutRanges({{{QStringLiteral("001 Good morning."), 900 * kMs, 2200 * kMs},
+                               QStringLiteral("Good morning.")}},
+                             false));
+    const WordTimes expected{{QStringLiteral("Good"), 1000 * kMs, 1400 * kMs, false},
+                             {QStringLiteral("morning"), 1400 * kMs, 2100 * kMs, false}};
+    QCOMPARE(pass.TimesOf(FirstNamedRange(ranges)), std::optional(expected));
+    QVERIFY(pass.Idle());
+    const AlignedSentences kept = cache.Load(*EnvelopeCache::KeyOf(track));
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept[0].words, expected);
 }
 
 void TestWords::nextWordIndex_data() {

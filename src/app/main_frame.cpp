@@ -340,6 +340,8 @@ SentenceFrame CMainFrame::SentenceFrameOf() {
             .opening = [&player] { return player.Opening(); },
             .isStillOpen =
                 [&player](OpeningCount::Stamp opening) { return player.IsStillOpen(opening); },
+            .offerWords =
+                [this](const QList<TimedWord>& words) { m_wordTimes->OfferCaptionWords(words); },
             .owner = this};
 }
 

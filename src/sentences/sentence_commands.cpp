@@ -90,9 +90,12 @@ void ImportSubtitles(RangeList& ranges, const SentenceFrame& frame, QString subt
             return;
         }
     }
-    const std::optional<QList<SubtitleCue>> cues =
+    const std::optional<SubtitleImport> taken =
         AskSubtitleImport({frame.owner, mediaPath, frame.duration(), subtitlePath});
-    if (cues) PutSentenceRanges(ranges, frame, {opening, mediaPath}, *cues, kImportCaption);
+    if (!taken) return;
+    if (!taken->words.isEmpty() && frame.isStillOpen(opening) && frame.offerWords)
+        frame.offerWords(taken->words);
+    PutSentenceRanges(ranges, frame, {opening, mediaPath}, taken->sentences, kImportCaption);
 }
 
 void PutSentenceRanges(RangeList& ranges, const SentenceFrame& frame, const AskedMedium& asked,

@@ -6,6 +6,7 @@
 #include "base/media_time.h"
 #include "base/opening_count.h"
 #include "ranges/range_list.h"
+#include "sentences/caption_words.h"
 #include "sentences/subtitle_cue.h"
 
 #include <QString>
@@ -22,6 +23,9 @@ struct SentenceFrame {
     std::function<MediaTime()> duration;
     std::function<OpeningCount::Stamp()> opening;
     std::function<bool(OpeningCount::Stamp)> isStillOpen;
+    // The words of automatic captions, with their own times, before the
+    // sentences made of them become ranges of the open medium.
+    std::function<void(const QList<TimedWord>& words)> offerWords;
     QWidget* owner = nullptr;
 };
 

@@ -33,14 +33,14 @@ QSpinBox* NewPaddingBox(const NumberSetting& setting, const QString& name, QWidg
     return box;
 }
 
-std::optional<QList<SubtitleCue>> ShowRealImportDialog(const SubtitleImportRequest& request) {
+std::optional<SubtitleImport> ShowRealImportDialog(const SubtitleImportRequest& request) {
     CSubtitleImportDlg dialog(request);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.Sentences().sentences;
+    return SubtitleImport{dialog.Sentences().sentences, dialog.Words()};
 }
 
-DialogSeam<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)>& Seam() {
-    static DialogSeam<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)> seam(
+DialogSeam<std::optional<SubtitleImport>(const SubtitleImportRequest&)>& Seam() {
+    static DialogSeam<std::optional<SubtitleImport>(const SubtitleImportRequest&)> seam(
         ShowRealImportDialog);
     return seam;
 }
@@ -176,6 +176,6 @@ SubtitleImportHandler SetSubtitleImportHandler(SubtitleImportHandler handler) {
     return Seam().Set(std::move(handler));
 }
 
-std::optional<QList<SubtitleCue>> AskSubtitleImport(const SubtitleImportRequest& request) {
+std::optional<SubtitleImport> AskSubtitleImport(const SubtitleImportRequest& request) {
     return Seam().Ask(request);
 }

@@ -34,6 +34,7 @@ class CSubtitleImportDlg : public QDialog {
     explicit CSubtitleImportDlg(const SubtitleImportRequest& request);
 
     const TimedSentences& Sentences() const { return m_timed; }
+    const QList<TimedWord>& Words() const { return m_reading.words; }
     // Keeps the paddings and the joining for the next time, then closes.
     void accept() override;
 
@@ -60,11 +61,18 @@ class CSubtitleImportDlg : public QDialog {
 // automatic captions were read as words, and the cues merged or left out.
 QString SubtitleImportSummary(const SubtitleFileReading& reading, const TimedSentences& timed);
 
-// The sentences after OK, none after Cancel.
+// What OK takes: the sentences, and the words of automatic captions with
+// their own times (none for other subtitles).
+struct SubtitleImport {
+    QList<SubtitleCue> sentences;
+    QList<TimedWord> words;
+};
+
+// What OK takes, nothing after Cancel.
 using SubtitleImportHandler =
-    std::function<std::optional<QList<SubtitleCue>>(const SubtitleImportRequest&)>;
+    std::function<std::optional<SubtitleImport>(const SubtitleImportRequest&)>;
 
 // Replaces the dialog (tests) and returns the handler it replaces; an empty
 // handler brings the real dialog back.
 SubtitleImportHandler SetSubtitleImportHandler(SubtitleImportHandler handler);
-std::optional<QList<SubtitleCue>> AskSubtitleImport(const SubtitleImportRequest& request);
+std::optional<SubtitleImport> AskSubtitleImport(const SubtitleImportRequest& request);

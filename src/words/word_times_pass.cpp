@@ -3,6 +3,7 @@
 #include "analysis/envelope_cache.h"
 #include "platform/low_priority_tasks.h"
 #include "platform/way_back.h"
+#include "words/caption_word_times.h"
 
 #include <QDeadlineTimer>
 
@@ -95,9 +96,14 @@ void WordTimesPass::Stop() {
     ++m_generation;
     m_key.reset();
     m_known.clear();
+    m_captionWords.clear();
     m_aligning.clear();
     if (m_job) m_job->Disown();
     m_job.reset();
+}
+
+void WordTimesPass::OfferCaptionWords(const QList<TimedWord>& words) {
+    if (m_key) m_captionWords = WordsOfCaptions(words);
 }
 
 std::optional<WordTimes> WordTimesPass::TimesOf(const NamedRange& range) const {
@@ -106,24 +112,36 @@ std::optional<WordTimes> WordTimesPass::TimesOf(const NamedRange& range) const {
 }
 
 // Sentences of ranges that are gone or changed are forgotten; those without
-// words go to a worker, unless the one under way has them all.
+// words take them from the captions, or go to a worker, unless the one under
+// way has them all.
 void WordTimesPass::AlignMissing() {
     AlignedSentences kept;
     QList<SentenceToAlign> missing;
+    bool captioned = false;
     const QList<rangelist> rows = m_ranges.Rows();
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const QString sentence = m_ranges.SentenceAt(row);
         if (m_ranges.IdAt(row) == RangeList::kNoneId || sentence.isEmpty()) continue;
         const SentenceToAlign wanted{rows[row].start, rows[row].end, sentence};
-        if (std::optional<WordTimes> words = FindWords(m_known, wanted))
+        if (std::optional<WordTimes> words = FindWords(m_known, wanted)) {
             kept.append({wanted, std::move(*words)});
-        else if (!missing.contains(wanted))
+        } else if (std::optional<WordTimes> captions = CaptionWordTimes(m_captionWords, wanted)) {
+            kept.append({wanted, std::move(*captions)});
+            captioned = true;
+        } else if (!missing.contains(wanted)) {
             missing.append(wanted);
+        }
     }
     m_known = std::move(kept);
-    const bool underWay = m_job && std::ranges::all_of(missing, [this](const SentenceToAlign& s) {
-                              return m_aligning.contains(s);
-                          });
+    if (captioned) {
+        m_cache.Save(*m_key, m_known);
+        emit Aligned();
+    }
+    // A worker under way would write the cache without the captions' words.
+    const bool underWay =
+        !captioned && m_job && std::ranges::all_of(missing, [this](const SentenceToAlign& s) {
+            return m_aligning.contains(s);
+        });
     if (missing.isEmpty() || underWay) return;
     if (m_job) m_job->Disown();
     ++m_generation;

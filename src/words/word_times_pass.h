@@ -17,6 +17,7 @@
 // itself, soon: what it still sends is dropped, by the pass's generation.
 
 #include "ranges/range_list.h"
+#include "sentences/caption_words.h"
 #include "words/word_times_cache.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ class WordTimesPass : public QObject {
     void Start(const QString& mediaPath);
     // The medium closed: nothing more is aligned or delivered.
     void Stop();
+    // Words of automatic captions of the open medium, with their own times:
+    // the sentences made of them take those times instead of being aligned.
+    void OfferCaptionWords(const QList<TimedWord>& words);
 
     // The words of the named range `range` as it is now; nothing until they are found.
     std::optional<WordTimes> TimesOf(const NamedRange& range) const;
@@ -60,6 +64,7 @@ class WordTimesPass : public QObject {
     std::optional<QString> m_key;
     quint64 m_generation = 0;
     AlignedSentences m_known;
+    WordTimes m_captionWords;          // WordsOfCaptions of those offered
     QList<SentenceToAlign> m_aligning; // what the worker under way was given
     std::shared_ptr<Job> m_job;
     QList<QPointer<QThread>> m_workers;

@@ -15,9 +15,9 @@ void TypeLetters(DictationSession& session, const QString& letters) {
     }
 }
 
-std::optional<QList<SubtitleCue>> AcceptAsShown(const SubtitleImportRequest& request) {
+std::optional<SubtitleImport> AcceptAsShown(const SubtitleImportRequest& request) {
     CSubtitleImportDlg dialog(request);
     dialog.accept();
     if (dialog.result() != QDialog::Accepted) return std::nullopt;
-    return dialog.Sentences().sentences;
+    return SubtitleImport{dialog.Sentences().sentences, dialog.Words()};
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A short lesson with subtitles, and the learner's side of test mode on it.
 
-#include "sentences/subtitle_cue.h"
+#include "sentences/subtitle_import_dlg.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +10,6 @@
 #include <optional>
 
 class DictationSession;
-struct SubtitleImportRequest;
 
 // Three sentences for a 6-second track.
 extern const QByteArray kLessonSrt;
@@ -19,4 +18,4 @@ extern const QByteArray kLessonSrt;
 void TypeLetters(DictationSession& session, const QString& letters);
 
 // The real subtitle dialog on the request, accepted as it opened.
-std::optional<QList<SubtitleCue>> AcceptAsShown(const SubtitleImportRequest& request);
+std::optional<SubtitleImport> AcceptAsShown(const SubtitleImportRequest& request);
