@@ -11,7 +11,6 @@
 namespace {
 
 constexpr const char* kSearch = "transcript";
-constexpr MediaTime kFrame = kMediaTimePerSecond / 100;
 constexpr qint64 kSamplesPerSecond = WordAligner::kSampleRate;
 // Words spoken a second at most, and a few more: the grammar of a block must
 // not run out before the block's sound does.
@@ -83,14 +82,14 @@ void TranscriptAligner::AlignBlock(qint64 count, bool last) {
     const std::optional<QList<Heard>> found =
         Decode(std::span(m_samples.constData() + (from - m_kept), size_t(count)), from, words);
     if (!found) {
-        // Nothing to be done with this sound: the rest of the text is not in it.
+        // The block could not be searched at all: it is passed over.
         m_next = to;
         return;
     }
-    // Words ending in the block's last quarter, or its last two seconds, may
-    // have been cut or crowded by its end.
-    const MediaTime unsure = std::min(2 * kMediaTimePerSecond,
-                                      m_blockSamples * kMediaTimePerSecond / kSamplesPerSecond / 4);
+    // Words ending in the block's last two seconds (its last quarter, when
+    // shorter) may have been cut or crowded by its end.
+    const qint64 unsureSamples = std::min(2 * kSamplesPerSecond, m_blockSamples / 4);
+    const MediaTime unsure = unsureSamples * kMediaTimePerSecond / kSamplesPerSecond;
     const MediaTime keptUntil = last ? TimeOf(to) : TimeOf(to) - unsure;
     qsizetype kept = 0;
     while (kept < found->size() && (*found)[kept].end <= keptUntil)
@@ -106,9 +105,9 @@ void TranscriptAligner::AlignBlock(qint64 count, bool last) {
     else if (!found->isEmpty() && SampleAt(found->first().start - kLead) > from)
         m_next = SampleAt(found->first().start - kLead);
     else if (!found->isEmpty())
-        m_next = from + count / 2; // one word over most of the block: not speech
+        m_next = from + count / 2; // a word from the block's start to its end: not speech
     else
-        m_next = to - SampleAt(m_origin + unsure);
+        m_next = to - unsureSamples; // a word may begin at the very end
 }
 
 std::optional<QList<TranscriptAligner::Heard>>
@@ -146,15 +145,10 @@ TranscriptAligner::Decode(std::span<const qint16> samples, qint64 first, qsizety
     // The path's words, fillers and silence left out, in the text's order.
     const MediaTime start = TimeOf(first);
     QList<Heard> heard;
-    for (ps_seg_t* segment = ps_seg_iter(decoder); segment; segment = ps_seg_next(segment)) {
-        QByteArray name(ps_seg_word(segment));
-        if (const qsizetype alternative = name.indexOf('('); alternative > 0)
-            name.truncate(alternative);
-        if (heard.size() >= words || name != m_words[m_nextWord + heard.size()].name) continue;
-        int firstFrame = 0;
-        int lastFrame = 0;
-        ps_seg_frames(segment, &firstFrame, &lastFrame);
-        heard.append({start + firstFrame * kFrame, start + (lastFrame + 1) * kFrame});
+    for (const WordAligner::PathWord& word : m_aligner.BestPath()) {
+        if (heard.size() >= words || word.name != m_words[m_nextWord + heard.size()].name) continue;
+        heard.append({start + word.firstFrame * WordAligner::kFrame,
+                      start + (word.lastFrame + 1) * WordAligner::kFrame});
     }
     return heard;
 }

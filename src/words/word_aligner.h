@@ -58,6 +58,18 @@ class WordAligner {
     // other shapes; null when the model could not be loaded.
     ps_decoder_s* Decoder() const { return m_decoder.get(); }
 
+    // A word of the decoder's best path after an utterance: its dictionary
+    // name (an alternative pronunciation under its word's name) and its
+    // frames, 100 a second from the utterance's start, the last included.
+    struct PathWord {
+        QByteArray name;
+        int firstFrame = 0;
+        int lastFrame = 0;
+    };
+    static constexpr MediaTime kFrame = kMediaTimePerSecond / 100;
+    // Silence and fillers included.
+    QList<PathWord> BestPath() const;
+
   private:
     struct FreeDecoder {
         void operator()(ps_decoder_s* decoder) const;
