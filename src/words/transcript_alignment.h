@@ -7,11 +7,14 @@
 //   block [next, next + block) of the sound
 //     -> grammar: the next words of the text (more than the block can hold),
 //        the path may end after any of them, or before the first
-//     -> the words found, less the last ones that the block's end may have cut
+//     -> the words found, less those ending in its last two seconds, which
+//        the block's end may have cut or crowded
 //     -> next = the end of the last word kept; the text goes on after it
-//   a block where no word is found (music, silence) moves on by itself, less
-//   a little, in case a word begins at its very end; the sound's last block
-//   keeps every word.
+//   after a block where no word is found (music, silence) the next begins
+//   two seconds before its end, in case a word begins there; the sound's
+//   last block keeps every word. A block's sound is decoded whole, at the
+//   lowest priority of the decoder's thread (a minute in about 1.5 s of one
+//   core), so a stop is heard between blocks.
 //
 // A word that the model cannot pronounce (WordAligner::EntryOf) is left out
 // of the grammar; a sentence is found when every word of it that could be
