@@ -7,11 +7,19 @@
 //
 // Goals: clean speech ≥ 95 % of boundaries within 50 ms, ≥ 99 % within
 // 100 ms, median ≤ 15 ms; with music ≥ 90 % within 50 ms; ≥ 20× real time.
+//
+// Then a whole transcript aligned at once (the Ctrl+D dialog's way by words):
+// the sentences twice over, about a minute by each voice, with pauses of 0,
+// 0.6 and 1.5 s between them in turn, in blocks of a minute; how close each
+// word and each sentence's ends are, and how fast (CPU time of the process,
+// decoding included).
 
 #include "bench_support.h"
 #include "platform/low_priority_tasks.h"
 #include "speech_fixtures.h"
 #include "words/medium_alignment.h"
+#include "words/sentence_words.h"
+#include "words/transcript_alignment.h"
 #include "words/word_aligner.h"
 
 #include <QCoreApplication>
@@ -86,6 +94,73 @@ QList<qint16> WithNoise(const QList<qint16>& samples, Noise noise, std::mt19937&
     return mixed;
 }
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double Within(const std::vector<double>& errorsMs, double ms) {
+    return 100.0 *
+           double(std::count_if(errorsMs.begin(), errorsMs.end(),
+                                [ms](double e) { return e <= ms; })) /
+           double(errorsMs.size());
+}
+
+// False when festival or a voice is missing.
+bool WholeTranscript(const QString& dir, WordAligner& aligner) {
+    const double pauses[] = {0.0, 0.6, 1.5};
+    std::vector<double> wordErrorsMs, sentenceErrorsMs;
+    double audioSeconds = 0, cpuSeconds = 0;
+    int missing = 0;
+    for (const char* voice : {kDiphoneVoice, kHtsVoice}) {
+        QList<Phrase> phrases;
+        QStringList sentences;
+        for (int round = 0; round < 2; ++round) {
+            for (const char* text : kSentences) {
+                sentences.append(QString::fromLatin1(text));
+                phrases.append({sentences.last(), pauses[phrases.size() % 3]});
+            }
+        }
+        const std::optional<SpokenSentence> passage = SpeakPassage(
+            dir, QStringLiteral("passage-%1.wav").arg(QLatin1String(voice)), phrases, voice);
+        if (!passage) return false;
+        SoundDecoder decoder(SoundDecoder::Format::Speech);
+        const double before = ProcessCpuSeconds();
+        const std::optional<QList<WordTimes>> found =
+            AlignTranscript(passage->path, sentences, aligner, decoder, kTranscriptBlock, {});
+        cpuSeconds += ProcessCpuSeconds() - before;
+        audioSeconds += passage->words.last().endSeconds + 0.5;
+        qsizetype word = 0;
+        for (qsizetype i = 0; i < sentences.size(); ++i) {
+            const qsizetype count = SentenceWords(sentences[i]).size();
+            const WordTimes heard = found ? found->value(i) : WordTimes();
+            if (heard.size() != count) {
+                ++missing;
+                word += count;
+                continue;
+            }
+            for (qsizetype w = 0; w < count; ++w, ++word) {
+                const SpokenWord& truth = passage->words[word];
+                const double startMs =
+                    std::abs(double(heard[w].start) / 1e4 - truth.startSeconds * 1e3);
+                const double endMs = std::abs(double(heard[w].end) / 1e4 - truth.endSeconds * 1e3);
+                wordErrorsMs.push_back(startMs);
+                wordErrorsMs.push_back(endMs);
+                if (w == 0) sentenceErrorsMs.push_back(startMs);
+                if (w == count - 1) sentenceErrorsMs.push_back(endMs);
+            }
+        }
+    }
+    std::printf("whole transcript  %zu word boundaries: %.1f %% within 50 ms, %.1f %% within "
+                "100 ms, median %.1f ms; %zu sentence ends: %.1f %% within 100 ms, median %.1f ms; "
+                "%d sentences not found; %.1fx real time\n",
+                wordErrorsMs.size(), Within(wordErrorsMs, 50), Within(wordErrorsMs, 100),
+                Median(wordErrorsMs), sentenceErrorsMs.size(), Within(sentenceErrorsMs, 100),
+                Median(sentenceErrorsMs), missing, audioSeconds / cpuSeconds);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -131,17 +206,15 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        const auto within = [&errorsMs](double ms) {
-            return 100.0 *
-                   double(std::count_if(errorsMs.begin(), errorsMs.end(),
-                                        [ms](double e) { return e <= ms; })) /
-                   double(errorsMs.size());
-        };
         const char* names[] = {"clean", "pink noise 10 dB", "music 10 dB"};
         std::printf("%-17s %zu boundaries: %.1f %% within 50 ms, %.1f %% within 100 ms, "
                     "median %.1f ms, %d words approximate; %.1fx real time\n",
-                    names[int(noise)], errorsMs.size(), within(50), within(100), Median(errorsMs),
-                    approximate, audioSeconds / cpuSeconds);
+                    names[int(noise)], errorsMs.size(), Within(errorsMs, 50), Within(errorsMs, 100),
+                    Median(errorsMs), approximate, audioSeconds / cpuSeconds);
+    }
+    if (!WholeTranscript(dir.path(), aligner)) {
+        std::printf("festival or a voice is missing\n");
+        return 1;
     }
     return 0;
 }

@@ -13,15 +13,23 @@
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
+#include "sentences/sentence_import.h"
 #include "sentences/sentence_timing.h"
+#include "speech_fixtures.h"
 #include "test_world.h"
+#include "view/child_view.h"
+#include "widgets/command_table.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <cmath>
@@ -366,6 +374,127 @@ class TestPauseSplit : public QObject {
                  (QStringList{u"One."_s, u"Two."_s, u"Three."_s, u"Four."_s}));
         QCOMPARE(RowsOf(table), RowsFor(dialog.Sentences(), {u"001 One."_s, u"002 Two."_s,
                                                              u"003 Three."_s, u"004 Four."_s}));
+    }
+
+    // A spoken transcript whose pauses mislead (a long one inside the second
+    // sentence, none between the second and the third), through the real
+    // dialog and its keys: by the pauses the second range ends at the pause
+    // inside it; by the transcript's words, in blocks that end inside
+    // sentences, every range lies within 100 ms of its sentence, OK (Return)
+    // makes them, and the keys are the view's again.
+    void theTranscriptsWordsMakeTheRanges() {
+        QDir().mkpath(m_world->Path(QStringLiteral("spoken")));
+        const std::optional<SpokenTranscript> spoken =
+            SpeakMisleadingTranscript(m_world->Path(QStringLiteral("spoken")), u"track.wav"_s);
+        if (!spoken) QSKIP("festival or its voice is not installed");
+        m_track = spoken->path;
+        QVERIFY(m_frame->OpenMedia(m_track));
+        QTRY_VERIFY_WITH_TIMEOUT(Pass().Current().complete, 10000);
+
+        // The real dialog, shown and answered by the script below.
+        const PauseSplitHandler real = SetPauseSplitHandler({});
+        SetPauseSplitHandler([real](PauseSplitRequest request) {
+            request.wordBlock = 4 * kMediaTimePerSecond;
+            return real(request);
+        });
+        QList<SubtitleCue> byPauses;
+        QStringList ways;
+        QTimer script;
+        script.setInterval(20);
+        connect(&script, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<CPauseSplitDlg*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            const QString way = dialog->findChild<QLabel*>(u"way"_s)->text();
+            if (byPauses.isEmpty()) {
+                dialog->findChild<QSpinBox*>(u"padBefore"_s)->setValue(0);
+                dialog->findChild<QSpinBox*>(u"padAfter"_s)->setValue(0);
+                dialog->findChild<QPlainTextEdit*>(u"transcript"_s)
+                    ->setPlainText(spoken->sentences.join(u' '));
+                byPauses = dialog->Sentences();
+                ways.append(way);
+                dialog->findChild<QRadioButton*>(u"byWords"_s)->click();
+                QVERIFY(!dialog->findChild<QPushButton*>(u"ok"_s)->isEnabled());
+            } else if (way != ways.last()) {
+                ways.append(way);
+                script.stop();
+                QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+                QTest::keyClick(focus, Qt::Key_Return);
+            }
+        });
+        script.start();
+        QVERIFY(m_frame->OnCommand(Command::kSplitByPauses));
+        QCOMPARE(ways, (QStringList{u"この表は無音で区切った範囲です"_s,
+                                    u"この表は台本の単語で区切った範囲です"_s}));
+
+        // Four sentences by either way; by the pauses the second ends too soon.
+        QCOMPARE(byPauses.size(), 4);
+        QVERIFY(spoken->spans[1].endSeconds - double(byPauses[1].end) / kMediaTimePerSecond > 1.0);
+        QCOMPARE(Ranges().NamedRangeCount(), 4);
+        const QList<rangelist> rows = Ranges().Rows();
+        for (int i = 0; i < 4; ++i) {
+            const rangelist& range = rows.at(i + 1);
+            const QString where = QStringLiteral("%1: %2-%3, spoken %4-%5")
+                                      .arg(range.name)
+                                      .arg(range.start)
+                                      .arg(range.end)
+                                      .arg(spoken->spans[i].startSeconds)
+                                      .arg(spoken->spans[i].endSeconds);
+            QVERIFY2(range.name.startsWith(SentenceRangeName(i + 1, spoken->sentences[i])),
+                     qPrintable(where));
+            QCOMPARE(Ranges().SentenceAt(i + 1), spoken->sentences[i]);
+            QVERIFY2(std::abs(double(range.start) / kMediaTimePerSecond -
+                              spoken->spans[i].startSeconds) <= 0.1,
+                     qPrintable(where));
+            QVERIFY2(std::abs(double(range.end) / kMediaTimePerSecond -
+                              spoken->spans[i].endSeconds) <= 0.1,
+                     qPrintable(where));
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), m_frame);
+        QCOMPARE(QApplication::focusWidget(), m_frame->MainView());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        QVERIFY(m_frame->Commands().Action(Command::kModeOneWay)->isChecked());
+        m_frame->OnCommand(Command::kModeRepeat);
+    }
+
+    // "中止" while the words are aligned goes back to the pauses at once;
+    // chosen again, the words are aligned again, and a sentence that is not
+    // in the sound is left out and counted.
+    void aStoppedAlignmentLeavesThePauses() {
+        QDir().mkpath(m_world->Path(QStringLiteral("stopped")));
+        const std::optional<SpokenTranscript> spoken =
+            SpeakMisleadingTranscript(m_world->Path(QStringLiteral("stopped")), u"track.wav"_s);
+        if (!spoken) QSKIP("festival or its voice is not installed");
+        QVERIFY(m_frame->OpenMedia(spoken->path));
+        QTRY_VERIFY_WITH_TIMEOUT(Pass().Current().complete, 10000);
+        CPauseSplitDlg dialog(
+            {m_frame, spoken->path, m_frame->PlaybackPart().Player().Duration(), &Pass(), {}});
+        auto* byWords = dialog.findChild<QRadioButton*>(u"byWords"_s);
+        auto* stop = dialog.findChild<QPushButton*>(u"stopWords"_s);
+        auto* ok = dialog.findChild<QPushButton*>(u"ok"_s);
+        auto* way = dialog.findChild<QLabel*>(u"way"_s);
+        auto* summary = dialog.findChild<QLabel*>(u"summary"_s);
+        QVERIFY(!byWords->isEnabled()); // no transcript yet
+        dialog.findChild<QPlainTextEdit*>(u"transcript"_s)
+            ->setPlainText(spoken->sentences.join(u' ') + u" Thank you very much."_s);
+        const QList<SubtitleCue> byPauses = dialog.Sentences();
+        byWords->click();
+        QVERIFY(summary->text().contains(u"台本の単語を音に合わせています"));
+        QVERIFY(stop->isEnabled());
+        stop->click();
+        QVERIFY(dialog.findChild<QRadioButton*>(u"byPauses"_s)->isChecked());
+        QVERIFY(!stop->isEnabled());
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(dialog.Sentences(), byPauses);
+        QCOMPARE(way->text(), u"この表は無音で区切った範囲です"_s);
+        QVERIFY2(summary->text().contains(u"中止しました"), qPrintable(summary->text()));
+
+        byWords->click();
+        QTRY_COMPARE_WITH_TIMEOUT(way->text(), u"この表は台本の単語で区切った範囲です"_s, 30000);
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(TextsOf(dialog.Sentences()), spoken->sentences);
+        QVERIFY2(
+            summary->text().startsWith(u"4 文。台本の 5 文のうち 1 文は音の中に見つかりません"_s),
+            qPrintable(summary->text()));
     }
 
     // Ctrl+D opens the dialog clear of the position bar whose marks it draws.

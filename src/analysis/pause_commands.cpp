@@ -16,6 +16,15 @@ QRect BarOnScreen(const QWidget* owner) {
     return bar.isEmpty() ? QRect() : QRect(view->mapToGlobal(bar.topLeft()), bar.size());
 }
 
+// The dialog and the questions after it took the activation with them: the
+// learner's keys go to the main view again, without a click.
+void KeysToView(QWidget* owner) {
+    CChildView* view = owner ? owner->findChild<CChildView*>() : nullptr;
+    if (!view) return;
+    view->window()->activateWindow();
+    view->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void RegisterPauseCommands(CommandTable& commands, SoundPass& pass, RangeList& ranges,
@@ -26,8 +35,9 @@ void RegisterPauseCommands(CommandTable& commands, SoundPass& pass, RangeList& r
         const std::optional<QList<SubtitleCue>> cues =
             AskPauseSplit({frame.owner, asked.mediaPath, frame.duration(), &pass, preview,
                            BarOnScreen(frame.owner)});
-        if (!cues) return;
-        PutSentenceRanges(ranges, frame, asked, *cues, QStringLiteral("無音で文に区切る"));
+        if (cues)
+            PutSentenceRanges(ranges, frame, asked, *cues, QStringLiteral("無音で文に区切る"));
+        KeysToView(frame.owner);
     };
     commands.Add({Command::kSplitByPauses, QStringLiteral("無音で文に区切る..."),
                   QKeySequence(Qt::CTRL | Qt::Key_D), split, frame.isOpen});

@@ -58,3 +58,13 @@ QList<SubtitleCue> PairTranscript(const QList<SubtitleCue>& sentences, const QSt
         paired.append({sentences[i].start, sentences[i].end, texts[i]});
     return paired;
 }
+
+QList<SubtitleCue> SentencesFromWords(const QStringList& texts, const QList<WordTimes>& heard,
+                                      const PauseFinderOptions& options, MediaTime mediumLength) {
+    QList<SubtitleCue> sounds;
+    for (qsizetype i = 0; i < std::min(texts.size(), heard.size()); ++i) {
+        if (!heard[i].isEmpty())
+            sounds.append({heard[i].first().start, heard[i].last().end, texts[i]});
+    }
+    return PaddedSentences(sounds, options, mediumLength);
+}

@@ -10,9 +10,15 @@
 //   texts.size() != found.sentences.size() -> tell by how much; on request
 //       found = MatchSentenceCount(found, texts.size(), ...)
 //   PairTranscript(found.sentences, texts) -> the sentences with their answers
+//
+// or, by the words of the transcript aligned to the sound
+// (words/transcript_alignment.h):
+//
+//   SentencesFromWords(texts, heard, ...) -> the sentences with their answers
 
 #include "analysis/pause_finder.h"
 #include "analysis/transcript_split.h"
+#include "words/word_times.h"
 
 // `found` with `count` sentences, as far as the sound allows: while there
 // are more, the two sounds with the shortest pause between them become one;
@@ -27,3 +33,10 @@ FoundSentences MatchSentenceCount(const FoundSentences& found, qsizetype count,
 // `sentences` with the texts in order as their texts: as many as the shorter
 // of the two lists has.
 QList<SubtitleCue> PairTranscript(const QList<SubtitleCue>& sentences, const QStringList& texts);
+
+// Each of `texts` from just before its first word heard to just after its
+// last, padded as the pause finder pads its sounds (never past the middle of
+// the gap to the next sentence); a text whose `heard` is empty was not found
+// and is left out.
+QList<SubtitleCue> SentencesFromWords(const QStringList& texts, const QList<WordTimes>& heard,
+                                      const PauseFinderOptions& options, MediaTime mediumLength);

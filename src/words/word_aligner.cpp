@@ -12,8 +12,6 @@
 namespace {
 
 constexpr const char* kSearch = "sentence";
-// Pocketsphinx's frames: 100 a second.
-constexpr MediaTime kFrame = kMediaTimePerSecond / 100;
 // Silence the model needs on either side of the speech to tell it from the
 // first and last words: a range at the medium's start or end lacks it.
 constexpr MediaTime kLeastSilence = kMediaTimePerSecond / 2;
@@ -108,19 +106,26 @@ std::optional<WordTimes> WordAligner::Decode(std::span<const qint16> samples,
 
     // The path's words, fillers and silence left out, must be the sentence's.
     WordTimes times;
-    for (ps_seg_t* segment = ps_seg_iter(decoder); segment; segment = ps_seg_next(segment)) {
-        QByteArray name(ps_seg_word(segment));
-        if (const qsizetype alternative = name.indexOf('('); alternative > 0)
-            name.truncate(alternative);
-        if (times.size() >= names.size() || name != names[times.size()]) continue;
-        int first = 0;
-        int last = 0;
-        ps_seg_frames(segment, &first, &last);
-        times.append({words[times.size()].text, samplesStart + first * kFrame,
-                      samplesStart + (last + 1) * kFrame, false});
+    for (const PathWord& word : BestPath()) {
+        if (times.size() >= names.size() || word.name != names[times.size()]) continue;
+        times.append({words[times.size()].text, samplesStart + word.firstFrame * kFrame,
+                      samplesStart + (word.lastFrame + 1) * kFrame, false});
     }
     if (times.size() != words.size()) return std::nullopt;
     return times;
+}
+
+QList<WordAligner::PathWord> WordAligner::BestPath() const {
+    QList<PathWord> path;
+    for (ps_seg_t* segment = ps_seg_iter(m_decoder.get()); segment;
+         segment = ps_seg_next(segment)) {
+        PathWord word{ps_seg_word(segment)};
+        if (const qsizetype alternative = word.name.indexOf('('); alternative > 0)
+            word.name.truncate(alternative);
+        ps_seg_frames(segment, &word.firstFrame, &word.lastFrame);
+        path.append(word);
+    }
+    return path;
 }
 
 std::optional<QByteArray> WordAligner::EntryOf(const QString& word) {

@@ -51,6 +51,25 @@ class WordAligner {
     WordTimes Align(std::span<const qint16> samples, MediaTime samplesStart, MediaTime rangeStart,
                     MediaTime rangeEnd, const QString& sentence);
 
+    // The dictionary's name of `word`, added with espeak-ng's pronunciation
+    // when the dictionary lacks it; nothing when it cannot be pronounced.
+    std::optional<QByteArray> EntryOf(const QString& word);
+    // The loaded model with every word EntryOf has added, for searches of
+    // other shapes; null when the model could not be loaded.
+    ps_decoder_s* Decoder() const { return m_decoder.get(); }
+
+    // A word of the decoder's best path after an utterance: its dictionary
+    // name (an alternative pronunciation under its word's name) and its
+    // frames, 100 a second from the utterance's start, the last included.
+    struct PathWord {
+        QByteArray name;
+        int firstFrame = 0;
+        int lastFrame = 0;
+    };
+    static constexpr MediaTime kFrame = kMediaTimePerSecond / 100;
+    // Silence and fillers included.
+    QList<PathWord> BestPath() const;
+
   private:
     struct FreeDecoder {
         void operator()(ps_decoder_s* decoder) const;
@@ -58,9 +77,6 @@ class WordAligner {
 
     std::optional<WordTimes> Decode(std::span<const qint16> samples, MediaTime samplesStart,
                                     const QList<SentenceWord>& words);
-    // The dictionary's name of `word`, added with espeak-ng's pronunciation
-    // when the dictionary lacks it; nothing when it cannot be pronounced.
-    std::optional<QByteArray> EntryOf(const QString& word);
     std::optional<QString> Spell(const QString& word) const;
 
     QString m_speller;

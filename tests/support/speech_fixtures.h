@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,3 +28,30 @@ inline constexpr const char* kHtsVoice = "voice_cmu_us_slt_arctic_hts";
 std::optional<SpokenSentence> SpeakWithFestival(const QString& dir, const QString& name,
                                                 const QString& text,
                                                 const char* voice = kDiphoneVoice);
+
+// A passage spoken phrase by phrase, each phrase followed by the silence
+// chosen for it, so its pauses fall where the test wants them, not where the
+// punctuation is; each phrase is cut close around its words (the silence
+// after it is all there is), with half a second of silence before the first.
+// The words' times are in the passage.
+struct Phrase {
+    QString text;
+    double pauseAfterSeconds = 0;
+};
+std::optional<SpokenSentence> SpeakPassage(const QString& dir, const QString& name,
+                                           const QList<Phrase>& phrases,
+                                           const char* voice = kDiphoneVoice);
+
+// Four sentences whose pauses mislead: a long pause (1.4 s) in the middle of
+// the second, none between the second and the third, 0.7 s between the
+// others. `sentences` is the transcript; `spans` where each was spoken.
+struct SpokenSpan {
+    double startSeconds = 0;
+    double endSeconds = 0;
+};
+struct SpokenTranscript {
+    QString path;
+    QStringList sentences;
+    QList<SpokenSpan> spans;
+};
+std::optional<SpokenTranscript> SpeakMisleadingTranscript(const QString& dir, const QString& name);
