@@ -128,6 +128,7 @@ class TestWords : public QObject {
     void excerptPlayedAtTheSpeedInForce_data();
     void excerptPlayedAtTheSpeedInForce();
     void afterTheWordPlaybackGoesOnAsThePlayModeSays();
+    void aWordFadesInAndOut();
     void hearNextWordFollowsWhatIsTyped();
 };
 
@@ -511,6 +512,43 @@ void TestWords::excerptPlayedAtTheSpeedInForce() {
         playback.Player().Graph().GetPositions(current, stop);
         QVERIFY2(std::abs(current - excerpt.end) < 30 * kMs, qPrintable(QString::number(current)));
     }
+}
+
+// A word cut out of a steady tone starts and ends without a click: its first
+// and last two milliseconds stay well below the tone's full level.
+void TestWords::aWordFadesInAndOut() {
+    TestWorld world;
+    const QString track = MakeToneWav(world.Home(), QStringLiteral("tone.wav"), 3.0);
+    AudioTap tap;
+    NoWindows windows;
+    Playback playback(windows, AudioOutput::Null);
+    const auto closeBeforeTheTap = qScopeGuard([&] { playback.Player().CloseMedia(false); });
+    QVERIFY(playback.Player().OpenMedia(track));
+    RangeController& controller = playback.Controller();
+    controller.SetPlayMode(PlayMode::OneWay);
+    controller.SetRange(100 * kMs, 2500 * kMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tap.RenderedSamples() > 0, 5000);
+    playback.Player().Stop();
+    controller.PlayExcerpt(1000 * kMs, 1200 * kMs);
+    QTRY_VERIFY_WITH_TIMEOUT(playback.Player().IsStopped(), 5000);
+
+    const std::vector<float> samples = tap.Samples();
+    const auto loud = [](float sample) { return std::abs(sample) > 1e-3f; };
+    const auto first = std::ranges::find_if(samples, loud);
+    const auto last = std::ranges::find_if(samples.rbegin(), samples.rend(), loud).base();
+    QVERIFY(last - first > AudioTap::kRate / 10);
+    const auto peak = [](auto from, auto to) {
+        float highest = 0;
+        for (auto sample = from; sample != to; ++sample)
+            highest = std::max(highest, std::abs(*sample));
+        return highest;
+    };
+    const long twoMs = AudioTap::kRate / 500;
+    const float full = peak(first + (last - first) / 3, last - (last - first) / 3);
+    QVERIFY2(peak(first, first + twoMs) < 0.6f * full,
+             qPrintable(QStringLiteral("%1 of %2").arg(peak(first, first + twoMs)).arg(full)));
+    QVERIFY2(peak(last - twoMs, last) < 0.6f * full,
+             qPrintable(QStringLiteral("%1 of %2").arg(peak(last - twoMs, last)).arg(full)));
 }
 
 // In range repeat the range plays again from its start after the word; in

@@ -417,7 +417,7 @@ bool SoundServerReachable() {
 
 } // namespace
 
-GstElementPtr MakeAudioFilter() {
+GstElementPtr MakeAudioFilter(const std::shared_ptr<ExcerptFade>& fade) {
     GstElementPtr bin = MakeElement("bin", "tempo");
     GstElement* in = gst_element_factory_make("audioconvert", nullptr);
     GstElement* tempo = gst_element_factory_make("scaletempo", nullptr);
@@ -453,6 +453,8 @@ GstElementPtr MakeAudioFilter() {
         static_cast<GstClockTime>((searchMs + strideMs * (1.0 + overlap)) * GST_MSECOND);
     auto releaseDrain = [](gpointer data) { delete static_cast<TempoDrainPtr*>(data); };
     GstPadPtr tempoIn(gst_element_get_static_pad(in, "src"));
+    // Before the drain keeps what the tempo filter is fed.
+    ExcerptFade::Watch(tempoIn.get(), fade);
     gst_pad_add_probe(tempoIn.get(),
                       static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
                                                    GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |

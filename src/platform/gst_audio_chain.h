@@ -2,6 +2,7 @@
 // The audio side of the media graph: the filter that changes the tempo of a
 // voice without changing its pitch, and the sink the audio plays into.
 
+#include "platform/excerpt_fade.h"
 #include "platform/gst_handles.h"
 #include "platform/media_graph.h"
 
@@ -27,7 +28,8 @@
 // scaletempo still holds (the end of the last word) instead of dropping it, so
 // an EOS must reach the filter only when playback ends, not between the passes
 // of a repeat.
-GstElementPtr MakeAudioFilter();
+// The sound entering the tempo filter is faded by `fade` (excerpt_fade.h).
+GstElementPtr MakeAudioFilter(const std::shared_ptr<ExcerptFade>& fade);
 
 // The sink for the given output: the sound server when it answers, otherwise a
 // clock-synchronised null sink.

@@ -180,6 +180,7 @@ struct MediaGraph::Impl : OpenFileState {
     GstBusPtr m_bus;
     std::deque<MediaEvent> m_events;
     bool m_repeatArmed = false;
+    std::shared_ptr<ExcerptFade> m_fade = std::make_shared<ExcerptFade>();
 };
 
 bool MediaGraph::Impl::Render(const QString& path) {
@@ -196,7 +197,7 @@ bool MediaGraph::Impl::Render(const QString& path) {
     m_playbin = MakeElement("playbin");
     m_audioSink = MakeAudioSink(m_output);
     m_videoSink = MakeVideoSink(m_frames);
-    GstElementPtr filter = MakeAudioFilter();
+    GstElementPtr filter = MakeAudioFilter(m_fade);
     if (!m_playbin || !m_audioSink || !m_videoSink) {
         Close();
         return false;
@@ -499,6 +500,11 @@ bool MediaGraph::SetRate(double rate) {
     const MediaTime position = impl.Position();
     const bool passOver = position + kShortestTellingPass > impl.m_stop;
     return impl.Seek(impl.m_repeatArmed && passOver ? impl.m_repeatFrom : position);
+}
+
+void MediaGraph::SetExcerpt(std::optional<std::pair<MediaTime, MediaTime>> excerpt) {
+    m_impl->m_fade->Set(excerpt ? std::optional(ExcerptFade::Span{excerpt->first, excerpt->second})
+                                : std::nullopt);
 }
 
 bool MediaGraph::SetVolume(long hundredthsOfDecibel) {

@@ -68,6 +68,11 @@ class MediaGraph {
     // 0 full volume, -5000 = -50 dB, -10000 silent.
     bool SetVolume(long hundredthsOfDecibel);
 
+    // The stretch from `excerpt`'s first time to its second is played alone:
+    // it fades in and out over a few milliseconds (excerpt_fade.h); none, the
+    // sound plays as it is.
+    void SetExcerpt(std::optional<std::pair<MediaTime, MediaTime>> excerpt);
+
     // While armed, reaching the stop position plays on from `from` (the range
     // start) without a gap, up to the same stop position, and queues
     // EC_REPEATED instead of EC_COMPLETE. The next pass plays at `rate` (the

@@ -54,7 +54,7 @@ bool RangeController::IsRepeatArmed() {
 }
 
 void RangeController::RangeChanged() {
-    m_excerptEnd.reset();
+    ForgetExcerpt();
     m_host.ShowRange(m_rangeStart, m_rangeEnd);
     if (m_drill) m_drill->RangeSelected();
     ArmRepeat();
@@ -134,14 +134,21 @@ void RangeController::PlayExcerpt(MediaTime start, MediaTime end) {
     m_player.Stop();
     m_excerptEnd = end;
     m_excerptReached = false;
+    m_player.Graph().SetExcerpt(std::pair(start, end));
     ArmRepeat();
     m_lastSeek = start;
     m_player.Graph().SetPositions(start, Positioning::Absolute, end, Positioning::Absolute);
     m_player.Run();
 }
 
-void RangeController::ExcerptEnded() {
+void RangeController::ForgetExcerpt() {
+    if (!m_excerptEnd) return;
     m_excerptEnd.reset();
+    m_player.Graph().SetExcerpt(std::nullopt);
+}
+
+void RangeController::ExcerptEnded() {
+    ForgetExcerpt();
     ArmRepeat();
     switch (m_mode) {
     case PlayMode::OneWay:
@@ -156,7 +163,7 @@ void RangeController::ExcerptEnded() {
 }
 
 void RangeController::Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop) {
-    m_excerptEnd.reset();
+    ForgetExcerpt();
     if (current) m_lastSeek = *current;
     m_player.Stop();
     m_player.Graph().SetPositions(
@@ -321,7 +328,7 @@ bool RangeController::CanSkip() const {
 }
 
 void RangeController::SeekTo(MediaTime position) {
-    m_excerptEnd.reset();
+    ForgetExcerpt();
     m_lastSeek = position;
     m_player.Graph().SetPositions(position, Positioning::Absolute, m_rangeEnd,
                                   Positioning::Absolute);

@@ -109,7 +109,7 @@ class RangeController {
     void SetRange(std::optional<MediaTime> start, std::optional<MediaTime> end);
     // Arms or disarms the graph's own repeat as the play mode now wants.
     void ArmRepeat();
-    // Plays [start, end] once (a word of the range), the range staying as it
+    // Plays [start, end] once (a word of the range), faded in and out, the range staying as it
     // is; then playback goes on as the play mode says: the range again from
     // its start in range repeat and drill, a stop in one-way and list order
     // (a word heard is no reason to leave the medium).
@@ -119,6 +119,8 @@ class RangeController {
   private:
     void HandleRangeEnd();
     void ExcerptEnded();
+    // No excerpt is under way any more: the sound plays without its fades.
+    void ForgetExcerpt();
     void Restart(std::optional<MediaTime> current, std::optional<MediaTime> stop);
     void PlayRangeFromStart();
     void SetStartAt(MediaTime position);
