@@ -1,6 +1,7 @@
 #include "base/messages.h"
 #include "files/sidecar_paths.h"
 #include "media_fixtures.h"
+#include "no_windows.h"
 #include "platform/utf16_text_file.h"
 #include "playback/playback.h"
 #include "ranges/range_list.h"
@@ -79,27 +80,15 @@ struct AskedName {
     QString text;
 };
 
-// The windows around the playback part: nothing is dragged, no editor is
-// open, every file may be played, and the main view shows the play range.
-class ViewStandIn : public PlaybackHost {
+// The windows around the playback part, with the main view's play range.
+class ViewStandIn : public NoWindows {
   public:
     MediaTime shownStart = -1, shownEnd = -1;
 
-    bool IsDragging() override { return false; }
-    bool IsEditorOpen() override { return false; }
-    void UpdatePosition(MediaTime) override {}
     void ShowRange(MediaTime start, MediaTime end) override {
         shownStart = start;
         shownEnd = end;
     }
-    std::optional<QString> NextFile() override { return std::nullopt; }
-    std::optional<QString> PreviousFile() override { return std::nullopt; }
-    bool HasOtherFiles() override { return false; }
-    bool HasValidExtension(const QString&) override { return true; }
-    QWidget* MessageOwner() override { return nullptr; }
-    void MediaOpened() override {}
-    void MediaRenderFailed() override {}
-    void MediaClosed(bool) override {}
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "files/sidecar_paths.h"
 #include "lesson_fixtures.h"
 #include "media_fixtures.h"
+#include "no_windows.h"
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
@@ -75,23 +76,6 @@ struct CountingChunk {
     QList<qint16> values;
     const void* plane = nullptr;
     SoundChunk chunk;
-};
-
-// The windows around the playback part: none.
-class NoWindows : public PlaybackHost {
-  public:
-    bool IsDragging() override { return false; }
-    bool IsEditorOpen() override { return false; }
-    void UpdatePosition(MediaTime) override {}
-    void ShowRange(MediaTime, MediaTime) override {}
-    std::optional<QString> NextFile() override { return std::nullopt; }
-    std::optional<QString> PreviousFile() override { return std::nullopt; }
-    bool HasOtherFiles() override { return false; }
-    bool HasValidExtension(const QString&) override { return true; }
-    QWidget* MessageOwner() override { return nullptr; }
-    void MediaOpened() override {}
-    void MediaRenderFailed() override {}
-    void MediaClosed(bool) override {}
 };
 
 NamedRange FirstNamedRange(const RangeList& ranges) {
