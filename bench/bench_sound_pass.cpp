@@ -7,9 +7,12 @@
 // pass in an event loop that sleeps between events, as the program's
 // user-interface thread does: a loop that spun would take a core from the
 // pass that decoding alone keeps. Prints both
-// medians and their ratio (goal: at most 1.2), the envelope's bytes per hour
-// in memory and in its cache entry (goal: under 1 MB), and how soon a pass
-// stopped half-way lets the next one run.
+// medians and their ratio (goal: at most 1.2); the same for the pass that also
+// hands the aligner its speech samples (SpeechFeed, every burst a sentence,
+// its pieces taken on a thread of their own and dropped: the alignment is not
+// the pass's cost), a third peer in the same rounds (goal: at most 1.1); the envelope's bytes per
+// hour in memory and in its cache entry (goal: under 1 MB), and how soon a pass stopped half-way
+// lets the next one run.
 //
 //   bench_sound_pass [minutes]     default 60
 
@@ -18,6 +21,7 @@
 #include "bench_support.h"
 #include "platform/gst_handles.h"
 #include "platform/low_priority_tasks.h"
+#include "words/medium_alignment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +33,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -96,13 +101,43 @@ void WaitForFinished(SoundPass& pass) {
     loop.exec();
 }
 
-PassRun Pass(const QString& path, const QString& cacheFolder) {
+PassRun Pass(const QString& path, const QString& cacheFolder,
+             std::shared_ptr<SpeechSink> speech = nullptr) {
     QDir(cacheFolder).removeRecursively();
     SoundPass pass{EnvelopeCache(cacheFolder)};
     const Clock::time_point begin = Clock::now();
-    pass.Start(path);
+    pass.Start(path, std::move(speech));
     WaitForFinished(pass);
     return {Milliseconds(Clock::now() - begin), pass.Current()};
+}
+
+// The bench file's bursts as sentences: 2.5 s of tone, then 0.7 s of pause.
+QList<SentenceToAlign> Bursts(int minutes) {
+    QList<SentenceToAlign> sentences;
+    constexpr MediaTime kPeriod = kMediaTimePerSecond * 32 / 10;
+    for (MediaTime start = 0; start + kPeriod <= minutes * 60 * kMediaTimePerSecond;
+         start += kPeriod)
+        sentences.append({start, start + kMediaTimePerSecond * 25 / 10, QStringLiteral("a")});
+    return sentences;
+}
+
+struct FedRun {
+    double ms = 0;
+    qsizetype pieces = 0;
+};
+
+// The pass with a feed whose pieces are taken as they come.
+FedRun FedPass(const QString& path, const QString& cacheFolder,
+               const QList<SentenceToAlign>& sentences) {
+    auto feed = std::make_shared<SpeechFeed>(sentences);
+    qsizetype pieces = 0;
+    std::thread taker([&] {
+        while (feed->Next())
+            ++pieces;
+    });
+    const double ms = Pass(path, cacheFolder, feed).ms;
+    taker.join();
+    return {ms, pieces};
 }
 
 // From Stop, half-way through a pass, to the end of a pass over a tiny file,
@@ -130,14 +165,20 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QString cacheFolder = work.filePath(QStringLiteral("envelopes"));
 
+    const QList<SentenceToAlign> sentences = Bursts(minutes);
     std::vector<double> alone;
     std::vector<double> passes;
+    std::vector<double> fed;
+    qsizetype pieces = 0;
     Envelope envelope;
     for (int round = 0; round < kRounds; ++round) {
         alone.push_back(DecodeAlone(path));
         PassRun run = Pass(path, cacheFolder);
         passes.push_back(run.ms);
         envelope = std::move(run.envelope);
+        const FedRun fedRun = FedPass(path, cacheFolder, sentences);
+        fed.push_back(fedRun.ms);
+        pieces = fedRun.pieces;
     }
     const double hours = minutes / 60.0;
     const qint64 entryBytes =
@@ -148,6 +189,11 @@ int main(int argc, char** argv) {
     std::printf("the sound pass   median %8.0f ms  (min %.0f, max %.0f)\n", Median(passes),
                 Min(passes), Max(passes));
     std::printf("ratio %.2f (goal: at most 1.20)\n", Median(passes) / Median(alone));
+    std::printf(
+        "with speech      median %8.0f ms  (min %.0f, max %.0f), %lld of %lld stretches fed\n",
+        Median(fed), Min(fed), Max(fed), static_cast<long long>(pieces),
+        static_cast<long long>(sentences.size()));
+    std::printf("ratio with speech %.2f (goal: at most 1.10)\n", Median(fed) / Median(alone));
     std::printf("envelope: %lld blocks (%.1f min), complete %d\n",
                 static_cast<long long>(envelope.blocks.size()), envelope.Covered() / 600'000'000.0,
                 envelope.complete);

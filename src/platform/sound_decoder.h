@@ -57,12 +57,33 @@ class SoundDecoder {
     // block), calling `chunks` with each chunk in order, on one of the
     // decoder's own threads; returns when it ends, after the last call.
     SoundDecoding Decode(const QString& path, const Chunks& chunks);
+    // As Decode, only the sound within [start, end) of the medium: the
+    // decoding seeks to `start` and ends past `end`, and the chunks are cut to
+    // the range (those whose place the stream does not tell are left whole).
+    // Complete when the range was read.
+    SoundDecoding DecodeRange(const QString& path, MediaTime start, MediaTime end,
+                              const Chunks& chunks);
+    // As Decode, and in the same decoding the same sound as the Speech format
+    // to `speech`, from a second branch of the pipeline, on the same thread.
+    SoundDecoding DecodeWithSpeech(const QString& path, const Chunks& chunks, const Chunks& speech);
 
     // From any thread: Decode returns at once.
     void RequestStop();
     bool StopRequested() const { return m_stop; }
 
+    struct Range {
+        MediaTime start = 0;
+        MediaTime end = 0;
+    };
+    struct Request {
+        const Chunks& chunks;
+        const Chunks* speech = nullptr;
+        std::optional<Range> range;
+    };
+
   private:
+    SoundDecoding Run(const QString& path, const Request& request);
+
     const Format m_format;
     std::atomic<bool> m_stop = false;
     // Wakes Decode, which sleeps until the decoding ends or is stopped.
