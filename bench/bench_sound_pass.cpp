@@ -6,13 +6,15 @@
 // both sides get the cores alike when other work shares them, and waits for a
 // pass in an event loop that sleeps between events, as the program's
 // user-interface thread does: a loop that spun would take a core from the
-// pass that decoding alone keeps. Prints both
-// medians and their ratio (goal: at most 1.2); the same for the pass that also
-// hands the aligner its speech samples (SpeechFeed, every burst a sentence,
-// its pieces taken on a thread of their own and dropped: the alignment is not
-// the pass's cost), a third peer in the same rounds (goal: at most 1.1); the envelope's bytes per
-// hour in memory and in its cache entry (goal: under 1 MB), and how soon a pass stopped half-way
-// lets the next one run.
+// pass that decoding alone keeps. A third peer in the same rounds is the pass
+// that also hands the aligner the medium's sound (SpeechFeed, every burst a
+// sentence, so every second of the file is wanted: the worst case), its
+// pieces taken on a thread of their own and dropped: making them 16 kHz and
+// aligning them is the aligner's work, not the pass's. Prints the medians of
+// wall and processor time, the pass's ratio to decoding alone (goal: at most
+// 1.2) and the fed pass's (goal: at most 1.1), the envelope's bytes per hour
+// in memory and in its cache entry (goal: under 1 MB), and how soon a pass
+// stopped half-way lets the next one run.
 //
 //   bench_sound_pass [minutes]     default 60
 

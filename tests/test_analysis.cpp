@@ -861,15 +861,13 @@ class TestAnalysis : public QObject {
         }
     }
 
-    // The speech samples a pass hands over are those of a decoding to speech
-    // alone, and the envelope is the same as without them; a pass that needs
-    // no decoding, or is stopped, ends the speech at once, not complete.
-    void speechComesFromThePassesOwnDecoding() {
+    // The sound a pass hands over is every chunk of its own decoding, and the
+    // envelope is the same as without it; a pass that needs no decoding ends
+    // the sink at once, not complete.
+    void speechSinkTakesThePassesOwnDecoding() {
         const QString path = MakeToneAndSilenceWav(Media(QStringLiteral("a.wav")), {1.0, 0.5, 1.0});
         Decoded alone;
-        SoundDecoder(SoundDecoder::Format::Speech).Decode(path, [&](const SoundChunk& chunk) {
-            alone.Add(chunk);
-        });
+        SoundDecoder().Decode(path, [&](const SoundChunk& chunk) { alone.Add(chunk); });
         SoundPass plain{EnvelopeCache(m_world->Path(QStringLiteral("plain")))};
         RunToCompleteEnd(plain, path);
 
@@ -881,7 +879,7 @@ class TestAnalysis : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(speech->Ends(), QList<bool>{true}, kWaitMs);
         QCOMPARE(pass.Current().blocks, plain.Current().blocks);
         const Decoded got = speech->Samples();
-        QCOMPARE(got.rate, 16000);
+        QCOMPARE(got.rate, kWavRate);
         QCOMPARE(got.start, alone.start);
         QCOMPARE(got.samples, alone.samples);
 
@@ -889,6 +887,42 @@ class TestAnalysis : public QObject {
         pass.Start(path, cached);
         QCOMPARE(cached->Ends(), QList<bool>{false});
         QVERIFY(cached->Samples().samples.isEmpty());
+    }
+
+    // Samples of another rate made 16 kHz are those of a decoding to speech:
+    // as many, and in place (nearer than one sample either way).
+    void speechRateAsTheSpeechDecoding_data() {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("44.1 kHz") << 44100;
+        QTest::newRow("22.05 kHz") << 22050;
+        QTest::newRow("48 kHz") << 48000;
+        QTest::newRow("16 kHz, untouched") << 16000;
+    }
+    void speechRateAsTheSpeechDecoding() {
+        QFETCH(int, rate);
+        const QString path =
+            MakeToneAndSilenceWav(Media(QStringLiteral("a.wav")), {0.7, 0.3, 0.5}, rate);
+        Decoded speech;
+        SoundDecoder(SoundDecoder::Format::Speech).Decode(path, [&](const SoundChunk& chunk) {
+            speech.Add(chunk);
+        });
+        QList<qint16> asDecoded;
+        SoundDecoder().Decode(path, [&](const SoundChunk& chunk) {
+            QCOMPARE(chunk.sample, SoundChunk::Sample::Int16);
+            const auto* samples = static_cast<const qint16*>(chunk.planes[0]);
+            asDecoded.append(QList<qint16>(samples, samples + chunk.frames));
+        });
+        const QList<qint16> made = ToSpeechRate(asDecoded, rate);
+        QCOMPARE(made.size(), speech.samples.size());
+        const auto apart = [&](qsizetype lag) {
+            double sum = 0;
+            for (qsizetype i = 1; i + 1 < made.size(); ++i)
+                sum += std::pow(made[i] / 32768.0 - speech.samples[i + lag], 2);
+            return sum;
+        };
+        QVERIFY(apart(0) < apart(-1));
+        QVERIFY(apart(0) < apart(1));
+        if (rate == 16000) QCOMPARE(apart(0), 0.0);
     }
 
     // Stopped in the middle of its decoding, the pass ends the speech, not

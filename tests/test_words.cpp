@@ -24,6 +24,7 @@
 #include "words/word_times_pass.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -416,21 +417,32 @@ void TestWords::timesKeptAndAlignedAgainWhenTheRangeChanges() {
 }
 
 // Opened with its sentences, the medium is decoded once, by the sound pass,
-// which hands the aligner its samples: the medium is removed as soon as that
-// decoding began, and every word is found all the same. With the envelope
+// which hands the aligner its sound: the medium is removed as soon as that
+// decoding began, and every word is found all the same, also from stereo
+// sound at 44.1 kHz, which the aligner makes 16 kHz mono. With the envelope
 // from the cache, the aligner reads the sentences' stretches itself.
 void TestWords::soundPassFeedsTheAligner_data() {
     QTest::addColumn<bool>("cached");
-    QTest::newRow("decoded by the sound pass") << false;
-    QTest::newRow("envelope from the cache") << true;
+    QTest::addColumn<bool>("stereo");
+    QTest::newRow("decoded by the sound pass") << false << false;
+    QTest::newRow("decoded by the sound pass, stereo 44.1 kHz") << false << true;
+    QTest::newRow("envelope from the cache") << true << false;
 }
 
 void TestWords::soundPassFeedsTheAligner() {
     QFETCH(bool, cached);
+    QFETCH(bool, stereo);
     QTemporaryDir dir;
     TwoRangeLesson lesson;
     if (!lesson.Make(dir.path())) QSKIP("festival is not installed");
-    const QString path = lesson.spoken.path;
+    QString path = lesson.spoken.path;
+    if (stereo) {
+        path = dir.filePath(QStringLiteral("stereo.wav"));
+        if (QProcess::execute(QStringLiteral("sox"),
+                              {lesson.spoken.path, QStringLiteral("-r"), QStringLiteral("44100"),
+                               QStringLiteral("-c"), QStringLiteral("2"), path}) != 0)
+            QSKIP("sox is not installed");
+    }
     SoundPass sound{EnvelopeCache(dir.filePath(QStringLiteral("envelopes")))};
     if (cached) {
         QSignalSpy finished(&sound, &SoundPass::Finished);

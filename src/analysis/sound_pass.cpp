@@ -70,17 +70,14 @@ bool SoundPass::Job::Decode() {
     EnvelopeBuilder builder;
     QList<EnvelopeBlock> pending;
     auto lastHandOver = std::chrono::steady_clock::now();
-    const auto envelope = [&](const SoundChunk& chunk) {
+    const SoundDecoding decoding = decoder.Decode(path, [&](const SoundChunk& chunk) {
         builder.Add(chunk, pending);
+        if (speech) speech->Add(chunk);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHandOver < kHandOverEvery) return;
         lastHandOver = now;
         HandOver(pending);
-    };
-    const SoundDecoding decoding =
-        speech ? decoder.DecodeWithSpeech(path, envelope,
-                                          [this](const SoundChunk& chunk) { speech->Add(chunk); })
-               : decoder.Decode(path, envelope);
+    });
     if (decoding.end == SoundDecoding::End::Stopped) return false;
     builder.Finish(pending);
     HandOver(pending);

@@ -14,9 +14,9 @@
 // Start again or Stop leaves the worker to end by itself, soon: what it
 // still sends is dropped, by the pass's generation.
 //
-// Whoever wants the medium's speech samples too (the word aligner) gives a
-// SpeechSink to Start: when the pass decodes, the same decoding makes them
-// (SoundDecoder::DecodeWithSpeech), so the medium is decoded once.
+// Whoever wants the medium's sound too (the word aligner) gives a SpeechSink
+// to Start: when the pass decodes, each chunk goes to it as well, so the
+// medium is decoded once.
 
 #include "analysis/envelope.h"
 #include "analysis/envelope_cache.h"
@@ -30,12 +30,12 @@
 
 #include "platform/sound_decoder.h"
 
-// Takes the speech samples (SoundDecoder::Format::Speech) of a pass's decoding.
+// Takes the sound of a pass's decoding.
 class SpeechSink {
   public:
     virtual ~SpeechSink() = default;
-    // Each chunk in order, on the decoder's streaming thread: returns at once,
-    // the envelope waits meanwhile.
+    // Each chunk in order as decoded, on the decoder's streaming thread:
+    // returns at once, the envelope waits meanwhile.
     virtual void Add(const SoundChunk& chunk) = 0;
     // No more chunks come: complete when the whole medium went to Add; not
     // when the envelope came from the cache, or the decoding failed or stopped.

@@ -5,12 +5,6 @@
 //     ! audio/x-raw,format={S16LE,F32LE},layout={interleaved,non-interleaved}
 //     ! appsink sync=false, each sample read on the streaming thread
 //
-// With speech samples too (DecodeWithSpeech), a tee after uridecodebin feeds a
-// second branch, without a queue, so on the same streaming thread:
-//
-//   tee ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=16000,channels=1
-//       ! appsink sync=false
-//
 // No clock: the sink takes samples as fast as they come. Most decoders already
 // give 16-bit or float samples, so audioconvert passes them through untouched;
 // the rate, the channels and the layout stay the decoder's, and the reader
@@ -239,8 +233,8 @@ class ChunkReader {
     std::optional<qint64> m_next;      // the number of the frame that should come next
 };
 
-// One branch after the decoder: convert (and resample) to what `caps` says,
-// into an appsink read by `reader`.
+// What follows the decoder: convert (and resample) to what `caps` says, into
+// an appsink read by `reader`.
 struct Branch {
     const bool resampled;
     GstElementPtr convert = MakeElement("audioconvert");
@@ -248,17 +242,13 @@ struct Branch {
     GstElementPtr format = MakeElement("capsfilter");
     GstElementPtr sink = MakeElement("appsink");
 
-    // `shared`: one of two branches after a tee. Neither sink may wait for
-    // the other to preroll on the one streaming thread: they never preroll.
-    Branch(bool resampled, const char* caps, ChunkReader& reader, bool shared = false)
-        : resampled(resampled) {
+    Branch(bool resampled, const char* caps, ChunkReader& reader) : resampled(resampled) {
         if (!Made()) return;
         GstCapsPtr samples(gst_caps_from_string(caps));
         g_object_set(format.get(), "caps", samples.get(), nullptr);
         // Silence stays silence when deeper samples are made 16-bit: no dither.
         g_object_set(convert.get(), "dithering", 0, nullptr);
         g_object_set(sink.get(), "sync", FALSE, "enable-last-sample", FALSE, nullptr);
-        if (shared) g_object_set(sink.get(), "async", FALSE, nullptr);
         GstAppSinkCallbacks callbacks{};
         callbacks.new_sample = &ChunkReader::OnNewSample;
         gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, &reader, nullptr);
@@ -266,15 +256,14 @@ struct Branch {
 
     bool Made() const { return convert && format && sink && (resample || !resampled); }
 
-    // Adds the branch to `bin` and links it after `from`.
-    bool AddTo(GstBin* bin, GstElement* from) const {
+    // Adds the branch to `bin`, linked from its first element to the sink.
+    bool AddTo(GstBin* bin) const {
         std::vector<GstElement*> chain{convert.get()};
         if (resample) chain.push_back(resample.get());
         chain.push_back(format.get());
         chain.push_back(sink.get());
         for (GstElement* element : chain)
             gst_bin_add(bin, GST_ELEMENT(gst_object_ref(element)));
-        if (from && !gst_element_link(from, chain.front())) return false;
         for (std::size_t i = 1; i < chain.size(); ++i) {
             if (!gst_element_link(chain[i - 1], chain[i])) return false;
         }
@@ -299,9 +288,7 @@ class SoundPipeline {
   public:
     SoundPipeline(const SoundDecoder::Request& request, Outcome& outcome,
                   SoundDecoder::Format format)
-        : m_reader(request.chunks, request.range),
-          m_speechReader(request.speech ? *request.speech : request.chunks, request.range),
-          m_outcome(outcome), m_format(format), m_speech(request.speech != nullptr) {}
+        : m_reader(request.chunks, request.range), m_outcome(outcome), m_format(format) {}
     ~SoundPipeline() {
         if (m_pipeline) gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
         if (m_bus) gst_bus_set_sync_handler(m_bus.get(), nullptr, nullptr, nullptr);
@@ -312,20 +299,15 @@ class SoundPipeline {
         m_pipeline = AdoptElement(gst_pipeline_new("sound-decoder"));
         GstElementPtr source = MakeElement("uridecodebin");
         const bool speech = m_format == SoundDecoder::Format::Speech;
-        const Branch main(speech, speech ? kSpeechCaps : kAsDecodedCaps, m_reader, m_speech);
-        const std::optional<Branch> copy =
-            m_speech ? std::optional<Branch>(std::in_place, true, kSpeechCaps, m_speechReader, true)
-                     : std::nullopt;
-        GstElementPtr tee = m_speech ? MakeElement("tee") : nullptr;
-        if (!m_pipeline || !source || !main.Made() || (m_speech && (!tee || !copy->Made())))
-            return false;
+        const Branch branch(speech, speech ? kSpeechCaps : kAsDecodedCaps, m_reader);
+        if (!m_pipeline || !source || !branch.Made()) return false;
 
         GCharPtr uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
         if (!uri) return false;
         GstCapsPtr audio(gst_caps_from_string("audio/x-raw"));
         g_object_set(source.get(), "uri", uri.get(), "caps", audio.get(), "expose-all-streams",
                      FALSE, nullptr);
-        m_links.first = tee ? tee.get() : main.convert.get();
+        m_links.first = branch.convert.get();
         m_links.outcome = &m_outcome;
         g_signal_connect(source.get(), "pad-added", G_CALLBACK(OnPadAdded), &m_links);
         g_signal_connect(source.get(), "no-more-pads", G_CALLBACK(OnNoMorePads), &m_links);
@@ -333,8 +315,7 @@ class SoundPipeline {
 
         GstBin* bin = GST_BIN(m_pipeline.get());
         gst_bin_add(bin, GST_ELEMENT(gst_object_ref(source.get())));
-        if (tee) gst_bin_add(bin, GST_ELEMENT(gst_object_ref(tee.get())));
-        if (!main.AddTo(bin, tee.get()) || (copy && !copy->AddTo(bin, tee.get()))) return false;
+        if (!branch.AddTo(bin)) return false;
 
         m_pool.reset(NewLowPriorityTaskPool());
         m_bus.reset(gst_element_get_bus(m_pipeline.get()));
@@ -396,16 +377,44 @@ class SoundPipeline {
     // Declared first so that they outlive the pipeline, whose threads use them.
     std::unique_ptr<GstTaskPool, GstObjectUnref> m_pool;
     ChunkReader m_reader;
-    ChunkReader m_speechReader;
     Outcome& m_outcome;
     const SoundDecoder::Format m_format;
-    const bool m_speech;
     Links m_links;
     GstElementPtr m_pipeline;
     GstBusPtr m_bus;
 };
 
 } // namespace
+
+QList<qint16> ToSpeechRate(std::span<const qint16> samples, int rate) {
+    constexpr int kSpeechRate = 16000;
+    if (rate == kSpeechRate || samples.empty() || rate <= 0)
+        return QList<qint16>(samples.begin(), samples.end());
+    EnsureGstInitialised();
+    GstAudioInfo in;
+    GstAudioInfo out;
+    gst_audio_info_set_format(&in, GST_AUDIO_FORMAT_S16LE, rate, 1, nullptr);
+    gst_audio_info_set_format(&out, GST_AUDIO_FORMAT_S16LE, kSpeechRate, 1, nullptr);
+    std::unique_ptr<GstAudioConverter, decltype(&gst_audio_converter_free)> converter(
+        gst_audio_converter_new(GST_AUDIO_CONVERTER_FLAG_NONE, &in, &out, nullptr),
+        &gst_audio_converter_free);
+    if (!converter) return {};
+    // The resampler holds back as many samples as its latency: silence
+    // after the last pushes them out.
+    std::vector<qint16> input(samples.begin(), samples.end());
+    input.resize(input.size() + gst_audio_converter_get_max_latency(converter.get()), 0);
+    const auto wanted =
+        static_cast<qsizetype>((qint64(samples.size()) * kSpeechRate + rate - 1) / rate);
+    QList<qint16> output(
+        qsizetype(gst_audio_converter_get_out_frames(converter.get(), input.size())));
+    gpointer inPlanes[] = {input.data()};
+    gpointer outPlanes[] = {output.data()};
+    if (!gst_audio_converter_samples(converter.get(), GST_AUDIO_CONVERTER_FLAG_NONE, inPlanes,
+                                     input.size(), outPlanes, output.size()))
+        return {};
+    output.resize(std::min(output.size(), wanted));
+    return output;
+}
 
 SoundDecoding SoundDecoder::Decode(const QString& path, const Chunks& chunks) {
     return Run(path, {.chunks = chunks});
@@ -415,11 +424,6 @@ SoundDecoding SoundDecoder::DecodeRange(const QString& path, MediaTime start, Me
                                         const Chunks& chunks) {
     if (end <= start) return {.end = SoundDecoding::End::Complete};
     return Run(path, {.chunks = chunks, .range = Range{start, end}});
-}
-
-SoundDecoding SoundDecoder::DecodeWithSpeech(const QString& path, const Chunks& chunks,
-                                             const Chunks& speech) {
-    return Run(path, {.chunks = chunks, .speech = &speech});
 }
 
 SoundDecoding SoundDecoder::Run(const QString& path, const Request& request) {

@@ -5,6 +5,7 @@
 
 #include "base/media_time.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -43,6 +44,11 @@ struct SoundDecoding {
     std::optional<MediaTime> duration; // as the medium tells it at the end, when it does
 };
 
+// Mono 16-bit samples at `rate` made 16 kHz, as the Speech format makes them,
+// in one go: the first stays at the same time, and there are as many as the
+// same time holds.
+QList<qint16> ToSpeechRate(std::span<const qint16> samples, int rate);
+
 class SoundDecoder {
   public:
     using Chunks = std::function<void(const SoundChunk&)>;
@@ -77,7 +83,6 @@ class SoundDecoder {
     };
     struct Request {
         const Chunks& chunks;
-        const Chunks* speech = nullptr;
         std::optional<Range> range;
     };
 

@@ -1,6 +1,7 @@
 #include "words/medium_alignment.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -9,6 +10,50 @@ QList<SpeechStretches::Stretch> StretchesOf(const QList<SentenceToAlign>& senten
     for (const SentenceToAlign& sentence : sentences)
         stretches.append(StretchOf(sentence));
     return stretches;
+}
+
+// The mean of a chunk's channels, 16-bit, into `mono`: one tight loop for
+// each kind of sample, run on the decoder's thread for every chunk.
+template <typename Sample, int kChannels> void Mix(const SoundChunk& chunk, qint16* out) {
+    constexpr float kScale = (std::is_same_v<Sample, float> ? 32767.0f : 1.0f) / kChannels;
+    const auto* in = static_cast<const Sample*>(chunk.planes[0]);
+    for (qsizetype frame = 0; frame < chunk.frames; ++frame) {
+        float sum = 0;
+        for (int channel = 0; channel < kChannels; ++channel)
+            sum += float(in[frame * kChannels + channel]);
+        out[frame] = qint16(std::clamp(sum * kScale, -32768.0f, 32767.0f));
+    }
+}
+
+template <typename Sample> void MixAny(const SoundChunk& chunk, qint16* out) {
+    const float scale = (std::is_same_v<Sample, float> ? 32767.0f : 1.0f) / float(chunk.channels);
+    const qsizetype step = chunk.Interleaved() ? chunk.channels : 1;
+    for (qsizetype frame = 0; frame < chunk.frames; ++frame) {
+        float sum = 0;
+        for (int channel = 0; channel < chunk.channels; ++channel) {
+            const auto* in =
+                static_cast<const Sample*>(chunk.planes[chunk.Interleaved() ? 0 : channel]);
+            sum += float(in[frame * step + (chunk.Interleaved() ? channel : 0)]);
+        }
+        out[frame] = qint16(std::clamp(sum * scale, -32768.0f, 32767.0f));
+    }
+}
+
+template <typename Sample> void MixAs(const SoundChunk& chunk, qint16* out) {
+    if (chunk.channels == 1)
+        Mix<Sample, 1>(chunk, out);
+    else if (chunk.channels == 2 && chunk.Interleaved())
+        Mix<Sample, 2>(chunk, out);
+    else
+        MixAny<Sample>(chunk, out);
+}
+
+void MixToMono(const SoundChunk& chunk, QList<qint16>& mono) {
+    mono.resize(chunk.frames);
+    if (chunk.sample == SoundChunk::Sample::Int16)
+        MixAs<qint16>(chunk, mono.data());
+    else
+        MixAs<float>(chunk, mono.data());
 }
 
 WordTimes AlignOne(WordAligner& aligner, const SentenceToAlign& sentence,
@@ -55,7 +100,15 @@ SpeechFeed::SpeechFeed(const QList<SentenceToAlign>& sentences)
                   }) {}
 
 void SpeechFeed::Add(const SoundChunk& chunk) {
-    if (!m_stopped) m_stretches.Add(chunk);
+    if (m_stopped || chunk.channels <= 0) return;
+    MixToMono(chunk, m_mono);
+    const void* plane = m_mono.constData();
+    m_stretches.Add({.sample = SoundChunk::Sample::Int16,
+                     .rate = chunk.rate,
+                     .channels = 1,
+                     .frames = chunk.frames,
+                     .planes = std::span(&plane, 1),
+                     .start = chunk.start});
 }
 
 void SpeechFeed::End(bool complete) {
@@ -73,7 +126,8 @@ void SpeechFeed::Ready(qsizetype index, std::span<const qint16> samples, MediaTi
     {
         const std::lock_guard lock(m_mutex);
         if (m_bytes + bytes > kFeedBytes) return;
-        m_pieces.push_back({index, QList<qint16>(samples.begin(), samples.end()), start});
+        m_pieces.push_back(
+            {index, QList<qint16>(samples.begin(), samples.end()), m_stretches.Rate(), start});
         m_bytes += bytes;
     }
     m_changed.notify_all();
@@ -103,8 +157,8 @@ QList<qsizetype> AlignFed(SpeechFeed& feed, const QList<SentenceToAlign>& senten
                           WordAligner& aligner, const AlignedOne& aligned) {
     QList<qsizetype> done;
     while (std::optional<SpeechFeed::Piece> piece = feed.Next()) {
-        aligned(piece->index,
-                AlignOne(aligner, sentences[piece->index], piece->samples, piece->start));
+        const QList<qint16> speech = ToSpeechRate(piece->samples, piece->rate);
+        aligned(piece->index, AlignOne(aligner, sentences[piece->index], speech, piece->start));
         done.append(piece->index);
     }
     return done;

@@ -2,13 +2,17 @@
 // Aligning the words of many sentences of a medium, from its speech samples
 // (16 kHz mono 16-bit). Two ways to the samples:
 //
-//   sound pass decoding ─▶ SpeechFeed (stretches cut on the streaming thread)
-//        ─▶ bounded queue ─▶ AlignFed on the word pass's worker
+//   sound pass decoding ─▶ SpeechFeed: mixed to mono, stretches cut, on the
+//        streaming thread ─▶ bounded queue ─▶ AlignFed on the word pass's
+//        worker: made 16 kHz, aligned
 //   the rest ─▶ AlignStretches: each stretch read alone (seek, decode, stop)
 //
-// The feed keeps only the stretches waiting to be aligned, up to
-// kFeedBytes: a stretch that finds it full is dropped, never waited for, so
-// the envelope is never slowed; the aligner reads it alone afterwards.
+// The sound pass does only what costs it next to nothing (mixing, copying):
+// making 16 kHz samples costs about as much as decoding an MP3, so the
+// aligner's worker does it, piece by piece. The feed keeps only the stretches
+// waiting to be aligned, up to kFeedBytes: a stretch that finds it full is
+// dropped, never waited for, so the envelope is never slowed; the aligner
+// reads it alone afterwards.
 
 #include "analysis/sound_pass.h"
 #include "words/speech_stretches.h"
@@ -41,12 +45,13 @@ using AlignedOne = std::function<void(qsizetype index, WordTimes words)>;
 // decoding and handed to the aligner's worker.
 class SpeechFeed : public SpeechSink {
   public:
-    // About 9 minutes of speech waiting for the aligner.
-    static constexpr qsizetype kFeedBytes = 16 * 1024 * 1024;
+    // About 6 minutes of sound at 44.1 kHz waiting for the aligner.
+    static constexpr qsizetype kFeedBytes = 32 * 1024 * 1024;
 
     struct Piece {
-        qsizetype index = 0; // of the sentence
-        QList<qint16> samples;
+        qsizetype index = 0;   // of the sentence
+        QList<qint16> samples; // mono, at the medium's rate
+        int rate = 0;
         MediaTime start = 0; // of the first sample
     };
 
@@ -66,7 +71,8 @@ class SpeechFeed : public SpeechSink {
   private:
     void Ready(qsizetype index, std::span<const qint16> samples, MediaTime start);
 
-    SpeechStretches m_stretches; // on the sound pass's threads only
+    SpeechStretches m_stretches; // on the sound pass's threads only, with m_mono
+    QList<qint16> m_mono;
     std::atomic<bool> m_stopped = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
