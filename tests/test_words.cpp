@@ -54,8 +54,8 @@ SentenceToAlign RangeOf(const SpokenSentence& spoken, const QString& text) {
 WordTimes AlignOne(const QString& path, const SentenceToAlign& sentence, WordAligner& aligner) {
     SoundDecoder decoder(SoundDecoder::Format::Speech);
     WordTimes result;
-    const bool ok = AlignStretches(path, {sentence}, aligner, decoder,
-                                   [&](qsizetype, WordTimes times) { result = std::move(times); });
+    const bool ok = AlignMedium(path, {sentence}, aligner, decoder,
+                                [&](qsizetype, WordTimes times) { result = std::move(times); });
     if (!ok) return {};
     return result;
 }
@@ -211,6 +211,7 @@ class TestWords : public QObject {
     void festivalSentenceAligned();
     void unpronounceableSentenceSpreadByLetters();
     void timesKeptAndAlignedAgainWhenTheRangeChanges();
+    void feedMixesAndCutsTheSoundPassChunks();
     void soundPassFeedsTheAligner_data();
     void soundPassFeedsTheAligner();
     void closingTheMediumStopsBothPasses();
@@ -414,6 +415,41 @@ void TestWords::timesKeptAndAlignedAgainWhenTheRangeChanges() {
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].sentence, later);
     QCOMPARE(std::optional(kept[0].words), pass.TimesOf(FirstNamedRange(ranges)));
+}
+
+// The feed makes the sound pass's stereo chunks mono and hands over the
+// widened stretch of each sentence, whole, at the medium's rate; the chunks
+// before and after it are only counted.
+void TestWords::feedMixesAndCutsTheSoundPassChunks() {
+    constexpr int kRate = 8000;
+    constexpr qsizetype kFrames = 800;
+    const MediaTime second = kMediaTimePerSecond;
+    SpeechFeed feed({{2 * second, 5 * second / 2, QStringLiteral("a b")}});
+    for (qsizetype chunkAt = 0; chunkAt < 40 * kFrames; chunkAt += kFrames) {
+        // Left counts up by twos, right is silent: their mean counts by ones.
+        QList<qint16> stereo;
+        for (qsizetype frame = chunkAt; frame < chunkAt + kFrames; ++frame)
+            stereo << qint16(2 * (frame % 1000)) << qint16(0);
+        const void* plane = stereo.constData();
+        feed.Add({.sample = SoundChunk::Sample::Int16,
+                  .rate = kRate,
+                  .channels = 2,
+                  .frames = kFrames,
+                  .planes = std::span(&plane, 1),
+                  .start = chunkAt * kMediaTimePerSecond / kRate});
+    }
+    feed.End(true);
+    const std::optional<SpeechFeed::Piece> piece = feed.Next();
+    QVERIFY(piece);
+    QCOMPARE(piece->index, 0);
+    QCOMPARE(piece->rate, kRate);
+    const MediaTime start = 2 * second - kWidening;
+    QCOMPARE(piece->start, start);
+    const qsizetype first = start * kRate / kMediaTimePerSecond;
+    QCOMPARE(piece->samples.size(), (5 * second / 2 + kWidening - start) * kRate / second);
+    for (qsizetype i = 0; i < piece->samples.size(); ++i)
+        QCOMPARE(piece->samples[i], qint16((first + i) % 1000));
+    QVERIFY(!feed.Next());
 }
 
 // Opened with its sentences, the medium is decoded once, by the sound pass,

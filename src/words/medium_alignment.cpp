@@ -101,6 +101,10 @@ SpeechFeed::SpeechFeed(const QList<SentenceToAlign>& sentences)
 
 void SpeechFeed::Add(const SoundChunk& chunk) {
     if (m_stopped || chunk.channels <= 0) return;
+    if (!m_stretches.Wants(chunk)) {
+        m_stretches.Skip(chunk);
+        return;
+    }
     MixToMono(chunk, m_mono);
     const void* plane = m_mono.constData();
     m_stretches.Add({.sample = SoundChunk::Sample::Int16,
@@ -164,8 +168,8 @@ QList<qsizetype> AlignFed(SpeechFeed& feed, const QList<SentenceToAlign>& senten
     return done;
 }
 
-bool AlignStretches(const QString& mediaPath, const QList<SentenceToAlign>& sentences,
-                    WordAligner& aligner, SoundDecoder& decoder, const AlignedOne& aligned) {
+bool AlignMedium(const QString& mediaPath, const QList<SentenceToAlign>& sentences,
+                 WordAligner& aligner, SoundDecoder& decoder, const AlignedOne& aligned) {
     const QList<SpeechStretches::Stretch> stretches = StretchesOf(sentences);
     bool all = true;
     for (const Run& run : RunsOf(stretches)) {

@@ -5,7 +5,7 @@
 //   sound pass decoding ─▶ SpeechFeed: mixed to mono, stretches cut, on the
 //        streaming thread ─▶ bounded queue ─▶ AlignFed on the word pass's
 //        worker: made 16 kHz, aligned
-//   the rest ─▶ AlignStretches: each stretch read alone (seek, decode, stop)
+//   the rest ─▶ AlignMedium: each stretch read alone (seek, decode, stop)
 //
 // The sound pass does only what costs it next to nothing (mixing, copying):
 // making 16 kHz samples costs about as much as decoding an MP3, so the
@@ -90,8 +90,8 @@ QList<qsizetype> AlignFed(SpeechFeed& feed, const QList<SentenceToAlign>& senten
 // those closer than kJoinGap in one decoding, and aligns it on this thread,
 // calling `aligned` as AlignFed does. True when every sentence was aligned;
 // false when a decoding failed or `decoder` was stopped.
-bool AlignStretches(const QString& mediaPath, const QList<SentenceToAlign>& sentences,
-                    WordAligner& aligner, SoundDecoder& decoder, const AlignedOne& aligned);
+bool AlignMedium(const QString& mediaPath, const QList<SentenceToAlign>& sentences,
+                 WordAligner& aligner, SoundDecoder& decoder, const AlignedOne& aligned);
 
 // Stretches closer than this are read in one decoding: building a pipeline
 // and seeking costs more than decoding a few seconds between them, and

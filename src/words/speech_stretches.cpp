@@ -44,6 +44,15 @@ void SpeechStretches::Add(const SoundChunk& chunk) {
     HandOver(false);
 }
 
+bool SpeechStretches::Wants(const SoundChunk& chunk) const {
+    if (m_rate == 0 || chunk.rate != m_rate || !m_samples.isEmpty()) return true;
+    return !m_waiting.isEmpty() && m_kept + chunk.frames > SampleAt(m_wanted[m_waiting[0]].start);
+}
+
+void SpeechStretches::Skip(const SoundChunk& chunk) {
+    m_kept += chunk.frames;
+}
+
 void SpeechStretches::Finish() {
     HandOver(true);
 }

@@ -27,6 +27,10 @@ class SpeechStretches {
     SpeechStretches(QList<Stretch> wanted, Ready ready);
 
     void Add(const SoundChunk& chunk);
+    // Whether Add would keep any of a chunk's frames; when not, Skip counts
+    // them alone, so a chunk no stretch wants need not be made mono first.
+    bool Wants(const SoundChunk& chunk) const;
+    void Skip(const SoundChunk& chunk);
     // The medium ended: the stretches not yet handed over get what there is.
     void Finish();
     // Of the samples handed over.

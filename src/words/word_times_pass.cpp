@@ -103,7 +103,7 @@ void WordTimesPass::Job::Run() {
         if (decoder.StopRequested()) return;
     }
     if (!rest.isEmpty()) {
-        AlignStretches(path, rest, aligner, decoder, [&](qsizetype index, WordTimes words) {
+        AlignMedium(path, rest, aligner, decoder, [&](qsizetype index, WordTimes words) {
             Aligned(restIndices[index], std::move(words));
         });
     }
