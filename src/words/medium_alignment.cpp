@@ -15,13 +15,20 @@ QList<SpeechStretches::Stretch> StretchesOf(const QList<SentenceToAlign>& senten
 // The mean of a chunk's channels, 16-bit, into `mono`: one tight loop for
 // each kind of sample, run on the decoder's thread for every chunk.
 template <typename Sample, int kChannels> void Mix(const SoundChunk& chunk, qint16* out) {
-    constexpr float kScale = (std::is_same_v<Sample, float> ? 32767.0f : 1.0f) / kChannels;
     const auto* in = static_cast<const Sample*>(chunk.planes[0]);
     for (qsizetype frame = 0; frame < chunk.frames; ++frame) {
-        float sum = 0;
-        for (int channel = 0; channel < kChannels; ++channel)
-            sum += float(in[frame * kChannels + channel]);
-        out[frame] = qint16(std::clamp(sum * kScale, -32768.0f, 32767.0f));
+        if constexpr (std::is_same_v<Sample, qint16>) {
+            // The mean of 16-bit samples is one: integers alone.
+            int sum = 0;
+            for (int channel = 0; channel < kChannels; ++channel)
+                sum += in[frame * kChannels + channel];
+            out[frame] = qint16(sum / kChannels);
+        } else {
+            float sum = 0;
+            for (int channel = 0; channel < kChannels; ++channel)
+                sum += in[frame * kChannels + channel];
+            out[frame] = qint16(std::clamp(sum * (32767.0f / kChannels), -32768.0f, 32767.0f));
+        }
     }
 }
 
