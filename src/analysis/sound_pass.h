@@ -20,6 +20,7 @@
 
 #include "analysis/envelope.h"
 #include "analysis/envelope_cache.h"
+#include "platform/sound_decoder.h"
 
 #include <QList>
 #include <QObject>
@@ -27,8 +28,6 @@
 #include <QThread>
 
 #include <memory>
-
-#include "platform/sound_decoder.h"
 
 // Takes the sound of a pass's decoding.
 class SpeechSink {

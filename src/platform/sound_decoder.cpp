@@ -89,14 +89,14 @@ class Outcome {
 };
 
 struct Links {
-    GstElement* first = nullptr; // what the decoded sound goes to
+    GstElement* convert = nullptr;
     Outcome* outcome = nullptr;
     std::atomic<bool> linked = false;
 };
 
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     auto& links = *static_cast<Links*>(data);
-    GstPadPtr sink(gst_element_get_static_pad(links.first, "sink"));
+    GstPadPtr sink(gst_element_get_static_pad(links.convert, "sink"));
     if (gst_pad_is_linked(sink.get())) return; // a second sound stream: the first one is taken
     if (gst_pad_link(pad, sink.get()) == GST_PAD_LINK_OK) links.linked = true;
 }
@@ -307,7 +307,7 @@ class SoundPipeline {
         GstCapsPtr audio(gst_caps_from_string("audio/x-raw"));
         g_object_set(source.get(), "uri", uri.get(), "caps", audio.get(), "expose-all-streams",
                      FALSE, nullptr);
-        m_links.first = branch.convert.get();
+        m_links.convert = branch.convert.get();
         m_links.outcome = &m_outcome;
         g_signal_connect(source.get(), "pad-added", G_CALLBACK(OnPadAdded), &m_links);
         g_signal_connect(source.get(), "no-more-pads", G_CALLBACK(OnNoMorePads), &m_links);

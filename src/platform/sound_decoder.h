@@ -69,9 +69,6 @@ class SoundDecoder {
     // Complete when the range was read.
     SoundDecoding DecodeRange(const QString& path, MediaTime start, MediaTime end,
                               const Chunks& chunks);
-    // As Decode, and in the same decoding the same sound as the Speech format
-    // to `speech`, from a second branch of the pipeline, on the same thread.
-    SoundDecoding DecodeWithSpeech(const QString& path, const Chunks& chunks, const Chunks& speech);
 
     // From any thread: Decode returns at once.
     void RequestStop();

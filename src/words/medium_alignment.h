@@ -41,8 +41,8 @@ SpeechStretches::Stretch StretchOf(const SentenceToAlign& sentence);
 
 using AlignedOne = std::function<void(qsizetype index, WordTimes words)>;
 
-// The speech samples of the sentences' stretches, taken from the sound pass's
-// decoding and handed to the aligner's worker.
+// The sound of the sentences' stretches, taken from the sound pass's decoding
+// and handed to the aligner's worker.
 class SpeechFeed : public SpeechSink {
   public:
     // About 6 minutes of sound at 44.1 kHz waiting for the aligner.
