@@ -6,8 +6,13 @@
 // both sides get the cores alike when other work shares them, and waits for a
 // pass in an event loop that sleeps between events, as the program's
 // user-interface thread does: a loop that spun would take a core from the
-// pass that decoding alone keeps. Prints both
-// medians and their ratio (goal: at most 1.2), the envelope's bytes per hour
+// pass that decoding alone keeps. A third peer in the same rounds is the pass
+// that also hands the aligner the medium's sound (SpeechFeed, every burst a
+// sentence, so every second of the file is wanted: the worst case), its
+// pieces taken on a thread of their own and dropped: making them 16 kHz and
+// aligning them is the aligner's work, not the pass's. Prints the medians of
+// wall and processor time, the pass's ratio to decoding alone (goal: at most
+// 1.2) and the fed pass's (goal: at most 1.1), the envelope's bytes per hour
 // in memory and in its cache entry (goal: under 1 MB), and how soon a pass
 // stopped half-way lets the next one run.
 //
@@ -18,6 +23,7 @@
 #include "bench_support.h"
 #include "platform/gst_handles.h"
 #include "platform/low_priority_tasks.h"
+#include "words/medium_alignment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +35,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 
 namespace {
 
@@ -39,6 +47,28 @@ constexpr int kPassWaitMs = 30 * 60 * 1000;
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
+
+// The processor time of every thread of the process so far.
+double CpuMilliseconds() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Wall and processor time of one run.
+struct Times {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+class Stopwatch {
+  public:
+    Times Read() const {
+        return {Milliseconds(Clock::now() - m_begin), CpuMilliseconds() - m_cpuBegin};
+    }
+
+  private:
+    Clock::time_point m_begin = Clock::now();
+    double m_cpuBegin = CpuMilliseconds();
+};
 
 // Bursts of a falling tone with pauses between them, as sentences come.
 QString LongMp3(int minutes) {
@@ -64,11 +94,11 @@ QString LongMp3(int minutes) {
     return path;
 }
 
-double DecodeAlone(const QString& path) {
+Times DecodeAlone(const QString& path) {
     GCharPtr uri(gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr));
     const QByteArray description =
         QByteArray("uridecodebin uri=") + uri.get() + " caps=audio/x-raw ! fakesink sync=false";
-    const Clock::time_point begin = Clock::now();
+    const Stopwatch stopwatch;
     GstElementPtr pipeline(AdoptElement(gst_parse_launch(description.constData(), nullptr)));
     gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
     GstBusPtr bus(gst_element_get_bus(pipeline.get()));
@@ -77,11 +107,11 @@ double DecodeAlone(const QString& path) {
         static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
     gst_element_set_state(pipeline.get(), GST_STATE_NULL);
     if (GST_MESSAGE_TYPE(end.get()) != GST_MESSAGE_EOS) std::fprintf(stderr, "decoding failed\n");
-    return Milliseconds(Clock::now() - begin);
+    return stopwatch.Read();
 }
 
 struct PassRun {
-    double ms = 0;
+    Times times;
     Envelope envelope;
 };
 
@@ -96,13 +126,43 @@ void WaitForFinished(SoundPass& pass) {
     loop.exec();
 }
 
-PassRun Pass(const QString& path, const QString& cacheFolder) {
+PassRun Pass(const QString& path, const QString& cacheFolder,
+             std::shared_ptr<SpeechSink> speech = nullptr) {
     QDir(cacheFolder).removeRecursively();
     SoundPass pass{EnvelopeCache(cacheFolder)};
-    const Clock::time_point begin = Clock::now();
-    pass.Start(path);
+    const Stopwatch stopwatch;
+    pass.Start(path, std::move(speech));
     WaitForFinished(pass);
-    return {Milliseconds(Clock::now() - begin), pass.Current()};
+    return {stopwatch.Read(), pass.Current()};
+}
+
+// The bench file's bursts as sentences: 2.5 s of tone, then 0.7 s of pause.
+QList<SentenceToAlign> Bursts(int minutes) {
+    QList<SentenceToAlign> sentences;
+    constexpr MediaTime kPeriod = kMediaTimePerSecond * 32 / 10;
+    for (MediaTime start = 0; start + kPeriod <= minutes * 60 * kMediaTimePerSecond;
+         start += kPeriod)
+        sentences.append({start, start + kMediaTimePerSecond * 25 / 10, QStringLiteral("a")});
+    return sentences;
+}
+
+struct FedRun {
+    Times times;
+    qsizetype pieces = 0;
+};
+
+// The pass with a feed whose pieces are taken as they come.
+FedRun FedPass(const QString& path, const QString& cacheFolder,
+               const QList<SentenceToAlign>& sentences) {
+    auto feed = std::make_shared<SpeechFeed>(sentences);
+    qsizetype pieces = 0;
+    std::thread taker([&] {
+        while (feed->Next())
+            ++pieces;
+    });
+    const Times times = Pass(path, cacheFolder, feed).times;
+    taker.join();
+    return {times, pieces};
 }
 
 // From Stop, half-way through a pass, to the end of a pass over a tiny file,
@@ -130,24 +190,42 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     const QString cacheFolder = work.filePath(QStringLiteral("envelopes"));
 
-    std::vector<double> alone;
-    std::vector<double> passes;
+    const QList<SentenceToAlign> sentences = Bursts(minutes);
+    std::vector<double> alone, aloneCpu;
+    std::vector<double> passes, passesCpu;
+    std::vector<double> fed, fedCpu;
+    qsizetype pieces = 0;
     Envelope envelope;
     for (int round = 0; round < kRounds; ++round) {
-        alone.push_back(DecodeAlone(path));
+        const Times decoded = DecodeAlone(path);
+        alone.push_back(decoded.ms);
+        aloneCpu.push_back(decoded.cpuMs);
         PassRun run = Pass(path, cacheFolder);
-        passes.push_back(run.ms);
+        passes.push_back(run.times.ms);
+        passesCpu.push_back(run.times.cpuMs);
         envelope = std::move(run.envelope);
+        const FedRun fedRun = FedPass(path, cacheFolder, sentences);
+        fed.push_back(fedRun.times.ms);
+        fedCpu.push_back(fedRun.times.cpuMs);
+        pieces = fedRun.pieces;
     }
     const double hours = minutes / 60.0;
     const qint64 entryBytes =
         QFileInfo(EnvelopeCache(cacheFolder).EntryPath(*EnvelopeCache::KeyOf(path))).size();
-    std::printf("%d-minute MP3, %d rounds each\n", minutes, kRounds);
-    std::printf("decoding alone   median %8.0f ms  (min %.0f, max %.0f)\n", Median(alone),
-                Min(alone), Max(alone));
-    std::printf("the sound pass   median %8.0f ms  (min %.0f, max %.0f)\n", Median(passes),
-                Min(passes), Max(passes));
-    std::printf("ratio %.2f (goal: at most 1.20)\n", Median(passes) / Median(alone));
+    std::printf("%d-minute MP3, %d rounds each; wall time, then processor time of all threads\n",
+                minutes, kRounds);
+    std::printf("decoding alone   median %8.0f ms  (min %.0f, max %.0f)  cpu %8.0f ms\n",
+                Median(alone), Min(alone), Max(alone), Median(aloneCpu));
+    std::printf("the sound pass   median %8.0f ms  (min %.0f, max %.0f)  cpu %8.0f ms\n",
+                Median(passes), Min(passes), Max(passes), Median(passesCpu));
+    std::printf("with speech      median %8.0f ms  (min %.0f, max %.0f)  cpu %8.0f ms\n",
+                Median(fed), Min(fed), Max(fed), Median(fedCpu));
+    std::printf("ratio %.2f (goal: at most 1.20), cpu %.2f\n", Median(passes) / Median(alone),
+                Median(passesCpu) / Median(aloneCpu));
+    std::printf("ratio with speech %.2f (goal: at most 1.10), cpu %.2f; %lld of %lld stretches "
+                "fed\n",
+                Median(fed) / Median(alone), Median(fedCpu) / Median(aloneCpu),
+                static_cast<long long>(pieces), static_cast<long long>(sentences.size()));
     std::printf("envelope: %lld blocks (%.1f min), complete %d\n",
                 static_cast<long long>(envelope.blocks.size()), envelope.Covered() / 600'000'000.0,
                 envelope.complete);

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -146,6 +148,69 @@ void CheckQuiet(const Envelope& envelope, qsizetype from, qsizetype to) {
 }
 
 } // namespace
+
+// The first channel of a decoding, as floats, and where it began.
+struct Decoded {
+    QList<float> samples;
+    std::optional<MediaTime> start;
+    int rate = 0;
+
+    void Add(const SoundChunk& chunk) {
+        if (samples.isEmpty()) start = chunk.start;
+        rate = chunk.rate;
+        const qsizetype step = chunk.Interleaved() ? chunk.channels : 1;
+        for (qsizetype frame = 0; frame < chunk.frames; ++frame) {
+            const qsizetype at = frame * step;
+            samples.append(chunk.sample == SoundChunk::Sample::Int16
+                               ? static_cast<const qint16*>(chunk.planes[0])[at] / 32768.0f
+                               : static_cast<const float*>(chunk.planes[0])[at]);
+        }
+    }
+};
+
+// What a sound pass hands over as speech, from its worker's threads; held at
+// its first chunk until Release when asked.
+class KeptSpeech : public SpeechSink {
+  public:
+    explicit KeptSpeech(bool hold = false) : m_held(hold) {}
+
+    void Add(const SoundChunk& chunk) override {
+        std::unique_lock lock(m_mutex);
+        m_decoded.Add(chunk);
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_held; });
+    }
+    bool Holding() {
+        const std::lock_guard lock(m_mutex);
+        return m_held && !m_decoded.samples.isEmpty();
+    }
+    void Release() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held = false;
+        }
+        m_changed.notify_all();
+    }
+    void End(bool complete) override {
+        const std::lock_guard lock(m_mutex);
+        m_ends.append(complete);
+    }
+    Decoded Samples() {
+        const std::lock_guard lock(m_mutex);
+        return m_decoded;
+    }
+    QList<bool> Ends() {
+        const std::lock_guard lock(m_mutex);
+        return m_ends;
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held;
+    Decoded m_decoded;
+    QList<bool> m_ends;
+};
 
 class TestAnalysis : public QObject {
     Q_OBJECT
@@ -729,6 +794,150 @@ class TestAnalysis : public QObject {
                                  QFileDevice::FileModificationTime));
         file.close();
         QCOMPARE(EnvelopeCache::KeyOf(path) == before, sameKey);
+    }
+
+    // A range read alone holds the samples that the whole decoding has there,
+    // from the first sample at or after its start to the last before its end
+    // or the medium's end. An MP3 decoder may round a sample the other way
+    // after a seek; a resampler that starts afresh may place its samples a
+    // fraction of one apart, never a whole one.
+    void rangeDecodingGivesThatRangesSamples_data() {
+        QTest::addColumn<MediaFormat>("format");
+        QTest::addColumn<bool>("speech");
+        QTest::newRow("WAV as decoded") << MediaFormat::Wav << false;
+        QTest::newRow("WAV as speech") << MediaFormat::Wav << true;
+        QTest::newRow("MP3 as decoded") << MediaFormat::Mp3 << false;
+        QTest::newRow("MP3 as speech") << MediaFormat::Mp3 << true;
+    }
+    void rangeDecodingGivesThatRangesSamples() {
+        QFETCH(MediaFormat, format);
+        QFETCH(bool, speech);
+        const QString path =
+            format == MediaFormat::Wav
+                ? MakeToneAndSilenceWav(Media(QStringLiteral("a.wav")), {1.0, 0.5, 1.5})
+                : MakeMedia(format, Media(QString()), QStringLiteral("clip"), {.seconds = 3.0});
+        if (path.isEmpty()) QSKIP("no encoder for the format");
+        const auto formatWanted =
+            speech ? SoundDecoder::Format::Speech : SoundDecoder::Format::AsDecoded;
+        Decoded whole;
+        SoundDecoder wholeDecoder(formatWanted);
+        QCOMPARE(wholeDecoder.Decode(path, [&](const SoundChunk& chunk) { whole.Add(chunk); }).end,
+                 SoundDecoding::End::Complete);
+        QCOMPARE(whole.start, std::optional<MediaTime>(0));
+        const struct {
+            MediaTime start;
+            MediaTime end;
+        } ranges[] = {{5'003'117, 17'000'000}, {0, 2'500'000}, {25'000'000, 100'000'000}};
+        for (const auto& range : ranges) {
+            Decoded part;
+            SoundDecoder decoder(formatWanted);
+            QCOMPARE(decoder
+                         .DecodeRange(path, range.start, range.end,
+                                      [&](const SoundChunk& chunk) { part.Add(chunk); })
+                         .end,
+                     SoundDecoding::End::Complete);
+            const int rate = whole.rate;
+            const auto at = [rate](MediaTime time) {
+                return qsizetype(std::ceil(double(time) * rate / kMediaTimePerSecond));
+            };
+            const qsizetype first = at(range.start);
+            const qsizetype last = std::min(at(range.end), whole.samples.size());
+            QCOMPARE(part.start, std::optional<MediaTime>(first * kMediaTimePerSecond / rate));
+            QCOMPARE(part.samples.size(), last - first);
+            // The sum of squared differences against the whole decoding moved by `lag`.
+            const auto apart = [&](qsizetype lag) {
+                double sum = 0;
+                for (qsizetype i = 1; i + 1 < part.samples.size(); ++i)
+                    sum += std::pow(part.samples[i] - whole.samples[first + i + lag], 2);
+                return sum;
+            };
+            if (speech) {
+                QVERIFY(apart(0) < apart(-1));
+                QVERIFY(apart(0) < apart(1));
+                continue;
+            }
+            for (qsizetype i = 0; i < part.samples.size(); ++i)
+                QVERIFY(std::abs(part.samples[i] - whole.samples[first + i]) <= 1.0f / 32768);
+        }
+    }
+
+    // The sound a pass hands over is every chunk of its own decoding, and the
+    // envelope is the same as without it; a pass that needs no decoding ends
+    // the sink at once, not complete.
+    void speechSinkTakesThePassesOwnDecoding() {
+        const QString path = MakeToneAndSilenceWav(Media(QStringLiteral("a.wav")), {1.0, 0.5, 1.0});
+        Decoded alone;
+        SoundDecoder().Decode(path, [&](const SoundChunk& chunk) { alone.Add(chunk); });
+        SoundPass plain{EnvelopeCache(m_world->Path(QStringLiteral("plain")))};
+        RunToCompleteEnd(plain, path);
+
+        SoundPass pass;
+        QSignalSpy finished(&pass, &SoundPass::Finished);
+        auto speech = std::make_shared<KeptSpeech>();
+        pass.Start(path, speech);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(speech->Ends(), QList<bool>{true}, kWaitMs);
+        QCOMPARE(pass.Current().blocks, plain.Current().blocks);
+        const Decoded got = speech->Samples();
+        QCOMPARE(got.rate, kWavRate);
+        QCOMPARE(got.start, alone.start);
+        QCOMPARE(got.samples, alone.samples);
+
+        auto cached = std::make_shared<KeptSpeech>();
+        pass.Start(path, cached);
+        QCOMPARE(cached->Ends(), QList<bool>{false});
+        QVERIFY(cached->Samples().samples.isEmpty());
+    }
+
+    // Samples of another rate made 16 kHz are those of a decoding to speech:
+    // as many, and in place (nearer than one sample either way).
+    void speechRateAsTheSpeechDecoding_data() {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("44.1 kHz") << 44100;
+        QTest::newRow("22.05 kHz") << 22050;
+        QTest::newRow("48 kHz") << 48000;
+        QTest::newRow("16 kHz, untouched") << 16000;
+    }
+    void speechRateAsTheSpeechDecoding() {
+        QFETCH(int, rate);
+        const QString path =
+            MakeToneAndSilenceWav(Media(QStringLiteral("a.wav")), {0.7, 0.3, 0.5}, rate);
+        Decoded speech;
+        SoundDecoder(SoundDecoder::Format::Speech).Decode(path, [&](const SoundChunk& chunk) {
+            speech.Add(chunk);
+        });
+        QList<qint16> asDecoded;
+        SoundDecoder().Decode(path, [&](const SoundChunk& chunk) {
+            QCOMPARE(chunk.sample, SoundChunk::Sample::Int16);
+            const auto* samples = static_cast<const qint16*>(chunk.planes[0]);
+            asDecoded.append(QList<qint16>(samples, samples + chunk.frames));
+        });
+        const QList<qint16> made = ToSpeechRate(asDecoded, rate);
+        QCOMPARE(made.size(), speech.samples.size());
+        const auto apart = [&](qsizetype lag) {
+            double sum = 0;
+            for (qsizetype i = 1; i + 1 < made.size(); ++i)
+                sum += std::pow(made[i] / 32768.0 - speech.samples[i + lag], 2);
+            return sum;
+        };
+        QVERIFY(apart(0) < apart(-1));
+        QVERIFY(apart(0) < apart(1));
+        if (rate == 16000) QCOMPARE(apart(0), 0.0);
+    }
+
+    // Stopped in the middle of its decoding, the pass ends the speech, not
+    // complete, and lets it go.
+    void stoppedPassEndsTheSpeech() {
+        const QString path = MakeToneAndSilenceWav(Media(QStringLiteral("a.wav")), {2.0, 1.0});
+        auto pass = std::make_unique<SoundPass>();
+        auto speech = std::make_shared<KeptSpeech>(true);
+        pass->Start(path, speech);
+        QTRY_VERIFY_WITH_TIMEOUT(speech->Holding(), kWaitMs);
+        pass->Stop();
+        speech->Release();
+        QTRY_COMPARE_WITH_TIMEOUT(speech->Ends(), QList<bool>{false}, kWaitMs);
+        pass.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(speech.use_count(), 1, kWaitMs);
     }
 };
 

@@ -2,6 +2,7 @@
 // each word truly lies; the aligner must find it within 50 ms.
 
 #include "analysis/envelope_cache.h"
+#include "analysis/sound_pass.h"
 #include "answers/dictation_session.h"
 #include "app/data_folder.h"
 #include "app/main_frame.h"
@@ -28,10 +29,15 @@
 #include "words/word_replay.h"
 #include "words/word_times_pass.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -59,6 +65,98 @@ WordTimes AlignOne(const QString& path, const SentenceToAlign& sentence, WordAli
     if (!ok) return {};
     return result;
 }
+
+// Each word found within 50 ms of where festival put it.
+void CompareWithFestival(const WordTimes& times, const QList<SpokenWord>& truths) {
+    QCOMPARE(times.size(), truths.size());
+    for (qsizetype i = 0; i < times.size(); ++i) {
+        const SpokenWord& truth = truths[i];
+        QCOMPARE(times[i].word.toLower(), truth.word.toLower());
+        QVERIFY2(!times[i].approximate, qPrintable(truth.word));
+        QVERIFY2(std::abs(Seconds(times[i].start) - truth.startSeconds) <= kTolerance,
+                 qPrintable(QStringLiteral("%1 starts at %2, not %3")
+                                .arg(truth.word)
+                                .arg(Seconds(times[i].start))
+                                .arg(truth.startSeconds)));
+        QVERIFY2(std::abs(Seconds(times[i].end) - truth.endSeconds) <= kTolerance,
+                 qPrintable(QStringLiteral("%1 ends at %2, not %3")
+                                .arg(truth.word)
+                                .arg(Seconds(times[i].end))
+                                .arg(truth.endSeconds)));
+    }
+}
+
+// Passes a sound pass's speech on, held at its first chunk until Release.
+class HeldSpeech : public SpeechSink {
+  public:
+    explicit HeldSpeech(std::shared_ptr<SpeechSink> next) : m_next(std::move(next)) {}
+
+    void Add(const SoundChunk& chunk) override {
+        {
+            std::unique_lock lock(m_mutex);
+            m_reached = true;
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        m_next->Add(chunk);
+    }
+    void End(bool complete) override { m_next->End(complete); }
+
+    bool Reached() {
+        const std::lock_guard lock(m_mutex);
+        return m_reached;
+    }
+    void Release() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+  private:
+    const std::shared_ptr<SpeechSink> m_next;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+// The threads of this process that bear one of `names`.
+int ThreadsNamed(const QStringList& names) {
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) &&
+            names.contains(QString::fromUtf8(comm.readAll()).trimmed()))
+            ++count;
+    }
+    return count;
+}
+
+// A lesson of one festival sentence cut into two named ranges between its
+// fourth and fifth words.
+struct TwoRangeLesson {
+    SpokenSentence spoken;
+    RangeList ranges;
+
+    bool Make(const QString& dir) {
+        const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog.");
+        std::optional<SpokenSentence> made =
+            SpeakWithFestival(dir, QStringLiteral("lesson.wav"), text);
+        if (!made) return false;
+        spoken = std::move(*made);
+        ranges.LoadRangeFile(dir + QStringLiteral("/lesson.prl"),
+                             dir + QStringLiteral("/lesson.sentences.tsv"));
+        const QList<SpokenWord>& words = spoken.words;
+        const MediaTime cut = Time((words[3].endSeconds + words[4].startSeconds) / 2);
+        return ranges.PutRanges({{{QStringLiteral("1"), Time(words[0].startSeconds - 0.1), cut},
+                                  QStringLiteral("The quick brown fox")},
+                                 {{QStringLiteral("2"), cut, Time(words.last().endSeconds + 0.1)},
+                                  QStringLiteral("jumps over the lazy dog.")}},
+                                false);
+    }
+    NamedRange Named(int row) const { return {ranges.Rows().value(row), ranges.SentenceAt(row)}; }
+};
 
 // A chunk of speech samples whose values count from `first`.
 struct CountingChunk {
@@ -105,6 +203,10 @@ class TestWords : public QObject {
     void captionWordTimes_data();
     void captionWordTimes();
     void captionWordsAreTakenAsTheyAre();
+    void feedMixesAndCutsTheSoundPassChunks();
+    void soundPassFeedsTheAligner_data();
+    void soundPassFeedsTheAligner();
+    void closingTheMediumStopsBothPasses();
     void nextWordIndex_data();
     void nextWordIndex();
     void wordAloneThenInContext_data();
@@ -234,23 +336,7 @@ void TestWords::festivalSentenceAligned() {
     if (!spoken) QSKIP("festival or its voice is not installed");
     WordAligner aligner;
     QVERIFY(aligner.Loaded());
-    const WordTimes times = AlignOne(spoken->path, RangeOf(*spoken, text), aligner);
-    QCOMPARE(times.size(), spoken->words.size());
-    for (qsizetype i = 0; i < times.size(); ++i) {
-        const SpokenWord& truth = spoken->words[i];
-        QCOMPARE(times[i].word.toLower(), truth.word.toLower());
-        QVERIFY2(!times[i].approximate, qPrintable(truth.word));
-        QVERIFY2(std::abs(Seconds(times[i].start) - truth.startSeconds) <= kTolerance,
-                 qPrintable(QStringLiteral("%1 starts at %2, not %3")
-                                .arg(truth.word)
-                                .arg(Seconds(times[i].start))
-                                .arg(truth.startSeconds)));
-        QVERIFY2(std::abs(Seconds(times[i].end) - truth.endSeconds) <= kTolerance,
-                 qPrintable(QStringLiteral("%1 ends at %2, not %3")
-                                .arg(truth.word)
-                                .arg(Seconds(times[i].end))
-                                .arg(truth.endSeconds)));
-    }
+    CompareWithFestival(AlignOne(spoken->path, RangeOf(*spoken, text), aligner), spoken->words);
 }
 
 // Without a speller, a word missing from the dictionary leaves the sentence
@@ -386,6 +472,115 @@ void TestWords::captionWordsAreTakenAsTheyAre() {
     const AlignedSentences kept = cache.Load(*EnvelopeCache::KeyOf(track));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].words, expected);
+}
+
+// The feed makes the sound pass's stereo chunks mono and hands over the
+// widened stretch of each sentence, whole, at the medium's rate; the chunks
+// before and after it are only counted.
+void TestWords::feedMixesAndCutsTheSoundPassChunks() {
+    constexpr int kRate = 8000;
+    constexpr qsizetype kFrames = 800;
+    const MediaTime second = kMediaTimePerSecond;
+    SpeechFeed feed({{2 * second, 5 * second / 2, QStringLiteral("a b")}});
+    for (qsizetype chunkAt = 0; chunkAt < 40 * kFrames; chunkAt += kFrames) {
+        // Left counts up by twos, right is silent: their mean counts by ones.
+        QList<qint16> stereo;
+        for (qsizetype frame = chunkAt; frame < chunkAt + kFrames; ++frame)
+            stereo << qint16(2 * (frame % 1000)) << qint16(0);
+        const void* plane = stereo.constData();
+        feed.Add({.sample = SoundChunk::Sample::Int16,
+                  .rate = kRate,
+                  .channels = 2,
+                  .frames = kFrames,
+                  .planes = std::span(&plane, 1),
+                  .start = chunkAt * kMediaTimePerSecond / kRate});
+    }
+    feed.End(true);
+    const std::optional<SpeechFeed::Piece> piece = feed.Next();
+    QVERIFY(piece);
+    QCOMPARE(piece->index, 0);
+    QCOMPARE(piece->rate, kRate);
+    const MediaTime start = 2 * second - kWidening;
+    QCOMPARE(piece->start, start);
+    const qsizetype first = start * kRate / kMediaTimePerSecond;
+    QCOMPARE(piece->samples.size(), (5 * second / 2 + kWidening - start) * kRate / second);
+    for (qsizetype i = 0; i < piece->samples.size(); ++i)
+        QCOMPARE(piece->samples[i], qint16((first + i) % 1000));
+    QVERIFY(!feed.Next());
+}
+
+// Opened with its sentences, the medium is decoded once, by the sound pass,
+// which hands the aligner its sound: the medium is removed as soon as that
+// decoding began, and every word is found all the same, also from stereo
+// sound at 44.1 kHz, which the aligner makes 16 kHz mono. With the envelope
+// from the cache, the aligner reads the sentences' stretches itself.
+void TestWords::soundPassFeedsTheAligner_data() {
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<bool>("stereo");
+    QTest::newRow("decoded by the sound pass") << false << false;
+    QTest::newRow("decoded by the sound pass, stereo 44.1 kHz") << false << true;
+    QTest::newRow("envelope from the cache") << true << false;
+}
+
+void TestWords::soundPassFeedsTheAligner() {
+    QFETCH(bool, cached);
+    QFETCH(bool, stereo);
+    QTemporaryDir dir;
+    TwoRangeLesson lesson;
+    if (!lesson.Make(dir.path())) QSKIP("festival is not installed");
+    QString path = lesson.spoken.path;
+    if (stereo) {
+        path = dir.filePath(QStringLiteral("stereo.wav"));
+        if (QProcess::execute(QStringLiteral("sox"),
+                              {lesson.spoken.path, QStringLiteral("-r"), QStringLiteral("44100"),
+                               QStringLiteral("-c"), QStringLiteral("2"), path}) != 0)
+            QSKIP("sox is not installed");
+    }
+    SoundPass sound{EnvelopeCache(dir.filePath(QStringLiteral("envelopes")))};
+    if (cached) {
+        QSignalSpy finished(&sound, &SoundPass::Finished);
+        sound.Start(path);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    }
+    WordTimesPass words(lesson.ranges, WordTimesCache(dir.filePath(QStringLiteral("words"))));
+    std::shared_ptr<SpeechSink> feed = words.Start(path);
+    QVERIFY(feed);
+    auto held = std::make_shared<HeldSpeech>(std::move(feed));
+    sound.Start(path, held);
+    if (!cached) {
+        QTRY_VERIFY_WITH_TIMEOUT(held->Reached(), 30000);
+        QVERIFY(QFile::remove(path)); // open still for the decoding under way
+    }
+    held->Release();
+    QTRY_VERIFY_WITH_TIMEOUT(words.Idle(), 60000);
+    const std::optional<WordTimes> first = words.TimesOf(lesson.Named(1));
+    const std::optional<WordTimes> second = words.TimesOf(lesson.Named(2));
+    QVERIFY(first && second);
+    CompareWithFestival(*first, lesson.spoken.words.mid(0, 4));
+    CompareWithFestival(*second, lesson.spoken.words.mid(4));
+}
+
+// The medium closes while the sound pass decodes and the aligner waits for
+// its samples: the workers of both end, and no word comes.
+void TestWords::closingTheMediumStopsBothPasses() {
+    QTemporaryDir dir;
+    TwoRangeLesson lesson;
+    if (!lesson.Make(dir.path())) QSKIP("festival is not installed");
+    const QStringList workers{QStringLiteral("sound-pass"), QStringLiteral("word-alignment")};
+    const int before = ThreadsNamed(workers);
+    SoundPass sound{EnvelopeCache(dir.filePath(QStringLiteral("envelopes")))};
+    WordTimesPass words(lesson.ranges, WordTimesCache(dir.filePath(QStringLiteral("words"))));
+    QSignalSpy aligned(&words, &WordTimesPass::Aligned);
+    auto held = std::make_shared<HeldSpeech>(words.Start(lesson.spoken.path));
+    sound.Start(lesson.spoken.path, held);
+    QTRY_VERIFY_WITH_TIMEOUT(held->Reached(), 30000);
+    QCOMPARE(ThreadsNamed(workers), before + 2);
+    words.Stop();
+    sound.Stop();
+    held->Release();
+    QTRY_COMPARE_WITH_TIMEOUT(ThreadsNamed(workers), before, 10000);
+    QCOMPARE(aligned.count(), 0);
+    QVERIFY(!words.TimesOf(lesson.Named(1)));
 }
 
 void TestWords::nextWordIndex_data() {

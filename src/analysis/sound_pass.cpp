@@ -27,11 +27,14 @@ constexpr int kWorkerEndMs = 2000;
 
 struct SoundPass::Job {
     Job(SoundPass* receiver, quint64 generation, QString path, std::optional<QString> key,
-        EnvelopeCache cache)
+        EnvelopeCache cache, std::shared_ptr<SpeechSink> speech)
         : wayBack(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
-          cache(std::move(cache)) {}
+          cache(std::move(cache)), speech(std::move(speech)) {}
 
-    void Run();
+    void Run() {
+        const bool complete = Decode();
+        if (speech) speech->End(complete);
+    }
     // Stops the worker; nothing more of it reaches the pass.
     void Disown() {
         decoder.RequestStop();
@@ -52,25 +55,30 @@ struct SoundPass::Job {
     const QString path;
     const std::optional<QString> key;
     const EnvelopeCache cache;
+    const std::shared_ptr<SpeechSink> speech;
     Envelope whole; // what goes to the cache
+
+    // True when it reached the medium's end.
+    bool Decode();
 };
 
-void SoundPass::Job::Run() {
+bool SoundPass::Job::Decode() {
     std::unique_lock turn(BackgroundPassTurn(), std::defer_lock);
     while (!turn.try_lock_for(kTurnWait)) {
-        if (decoder.StopRequested()) return;
+        if (decoder.StopRequested()) return false;
     }
     EnvelopeBuilder builder;
     QList<EnvelopeBlock> pending;
     auto lastHandOver = std::chrono::steady_clock::now();
     const SoundDecoding decoding = decoder.Decode(path, [&](const SoundChunk& chunk) {
         builder.Add(chunk, pending);
+        if (speech) speech->Add(chunk);
         const auto now = std::chrono::steady_clock::now();
         if (now - lastHandOver < kHandOverEvery) return;
         lastHandOver = now;
         HandOver(pending);
     });
-    if (decoding.end == SoundDecoding::End::Stopped) return;
+    if (decoding.end == SoundDecoding::End::Stopped) return false;
     builder.Finish(pending);
     HandOver(pending);
     const bool complete = decoding.end == SoundDecoding::End::Complete;
@@ -81,6 +89,7 @@ void SoundPass::Job::Run() {
     wayBack.Deliver([generation = generation, complete](SoundPass& pass) {
         pass.Finish(generation, complete);
     });
+    return complete;
 }
 
 SoundPass::SoundPass(EnvelopeCache cache, QObject* parent)
@@ -93,11 +102,12 @@ SoundPass::~SoundPass() {
     }
 }
 
-void SoundPass::Start(const QString& mediaPath) {
+void SoundPass::Start(const QString& mediaPath, std::shared_ptr<SpeechSink> speech) {
     Stop();
     m_workers.removeAll(nullptr);
     const std::optional<QString> key = EnvelopeCache::KeyOf(mediaPath);
     if (std::optional<Envelope> cached = key ? m_cache.Load(*key) : std::nullopt) {
+        if (speech) speech->End(false);
         m_current = std::move(*cached);
         QMetaObject::invokeMethod(
             this,
@@ -109,7 +119,8 @@ void SoundPass::Start(const QString& mediaPath) {
             Qt::QueuedConnection);
         return;
     }
-    auto job = std::make_shared<Job>(this, m_generation, mediaPath, key, m_cache);
+    auto job =
+        std::make_shared<Job>(this, m_generation, mediaPath, key, m_cache, std::move(speech));
     m_job = job;
     QThread* worker = QThread::create([job] { job->Run(); });
     worker->setObjectName(QStringLiteral("sound-pass"));

@@ -13,9 +13,14 @@
 //
 // Start again or Stop leaves the worker to end by itself, soon: what it
 // still sends is dropped, by the pass's generation.
+//
+// Whoever wants the medium's sound too (the word aligner) gives a SpeechSink
+// to Start: when the pass decodes, each chunk goes to it as well, so the
+// medium is decoded once.
 
 #include "analysis/envelope.h"
 #include "analysis/envelope_cache.h"
+#include "platform/sound_decoder.h"
 
 #include <QList>
 #include <QObject>
@@ -24,6 +29,18 @@
 
 #include <memory>
 
+// Takes the sound of a pass's decoding.
+class SpeechSink {
+  public:
+    virtual ~SpeechSink() = default;
+    // Each chunk in order as decoded, on the decoder's streaming thread:
+    // returns at once, the envelope waits meanwhile.
+    virtual void Add(const SoundChunk& chunk) = 0;
+    // No more chunks come: complete when the whole medium went to Add; not
+    // when the envelope came from the cache, or the decoding failed or stopped.
+    virtual void End(bool complete) = 0;
+};
+
 class SoundPass : public QObject {
     Q_OBJECT
 
@@ -31,8 +48,9 @@ class SoundPass : public QObject {
     explicit SoundPass(EnvelopeCache cache = EnvelopeCache(), QObject* parent = nullptr);
     ~SoundPass() override;
 
-    // Stops a pass under way and begins one over the medium at `mediaPath`.
-    void Start(const QString& mediaPath);
+    // Stops a pass under way and begins one over the medium at `mediaPath`;
+    // `speech`, when given, is ended once whatever happens.
+    void Start(const QString& mediaPath, std::shared_ptr<SpeechSink> speech = nullptr);
     // Returns at once; nothing more of the pass is delivered.
     void Stop();
 

@@ -370,8 +370,8 @@ void CMainFrame::BuildOpeningSteps() {
         m_view->OnMediaOpened(player.Duration(), ranges.NamedRangeCount() > 0,
                               m_dictation.ModelAnswer());
         m_videoView->update();
-        m_soundPass->Start(player.MediaPath());
-        m_wordTimes->Start(player.MediaPath());
+        // One decoding makes the envelope and the speech the words are aligned on.
+        m_soundPass->Start(player.MediaPath(), m_wordTimes->Start(player.MediaPath()));
         // The view shows the whole medium now: where the learner left it comes after.
         m_nextRange->OnMediaOpened(m_resume->OnMediaOpened());
         // Last: a round of review selects its sentence once the medium is whole.

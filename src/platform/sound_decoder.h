@@ -5,6 +5,7 @@
 
 #include "base/media_time.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -43,6 +44,11 @@ struct SoundDecoding {
     std::optional<MediaTime> duration; // as the medium tells it at the end, when it does
 };
 
+// Mono 16-bit samples at `rate` made 16 kHz, as the Speech format makes them,
+// in one go: the first stays at the same time, and there are as many as the
+// same time holds.
+QList<qint16> ToSpeechRate(std::span<const qint16> samples, int rate);
+
 class SoundDecoder {
   public:
     using Chunks = std::function<void(const SoundChunk&)>;
@@ -57,12 +63,29 @@ class SoundDecoder {
     // block), calling `chunks` with each chunk in order, on one of the
     // decoder's own threads; returns when it ends, after the last call.
     SoundDecoding Decode(const QString& path, const Chunks& chunks);
+    // As Decode, only the sound within [start, end) of the medium: the
+    // decoding seeks to `start` and ends past `end`, and the chunks are cut to
+    // the range (those whose place the stream does not tell are left whole).
+    // Complete when the range was read.
+    SoundDecoding DecodeRange(const QString& path, MediaTime start, MediaTime end,
+                              const Chunks& chunks);
 
     // From any thread: Decode returns at once.
     void RequestStop();
     bool StopRequested() const { return m_stop; }
 
+    struct Range {
+        MediaTime start = 0;
+        MediaTime end = 0;
+    };
+    struct Request {
+        const Chunks& chunks;
+        std::optional<Range> range;
+    };
+
   private:
+    SoundDecoding Run(const QString& path, const Request& request);
+
     const Format m_format;
     std::atomic<bool> m_stop = false;
     // Wakes Decode, which sleeps until the decoding ends or is stopped.

@@ -1,7 +1,5 @@
 #include "words/speech_stretches.h"
 
-#include "words/word_aligner.h"
-
 #include <algorithm>
 
 SpeechStretches::SpeechStretches(QList<Stretch> wanted, Ready ready)
@@ -14,19 +12,19 @@ SpeechStretches::SpeechStretches(QList<Stretch> wanted, Ready ready)
 }
 
 MediaTime SpeechStretches::TimeOf(qint64 sample) const {
-    return m_origin + sample * kMediaTimePerSecond / WordAligner::kSampleRate;
+    return m_origin + sample * kMediaTimePerSecond / m_rate;
 }
 
 qint64 SpeechStretches::SampleAt(MediaTime time) const {
-    return std::max<qint64>((time - m_origin) * WordAligner::kSampleRate / kMediaTimePerSecond, 0);
+    return std::max<qint64>((time - m_origin) * m_rate / kMediaTimePerSecond, 0);
 }
 
 void SpeechStretches::Add(const SoundChunk& chunk) {
     if (chunk.sample != SoundChunk::Sample::Int16 || chunk.channels != 1 || !chunk.Interleaved() ||
-        chunk.frames <= 0)
+        chunk.frames <= 0 || chunk.rate <= 0 || (m_rate != 0 && chunk.rate != m_rate))
         return;
-    if (!m_started) {
-        m_started = true;
+    if (m_rate == 0) {
+        m_rate = chunk.rate;
         m_origin = chunk.start.value_or(0);
     }
     const auto* samples = static_cast<const qint16*>(chunk.planes[0]);
@@ -40,8 +38,19 @@ void SpeechStretches::Add(const SoundChunk& chunk) {
         m_kept = chunkFirst + chunk.frames;
         return;
     }
-    m_samples.append(QList<qint16>(samples + skip, samples + chunk.frames));
+    const qsizetype at = m_samples.size();
+    m_samples.resize(at + chunk.frames - skip);
+    std::copy(samples + skip, samples + chunk.frames, m_samples.begin() + at);
     HandOver(false);
+}
+
+bool SpeechStretches::Wants(const SoundChunk& chunk) const {
+    if (m_rate == 0 || chunk.rate != m_rate || !m_samples.isEmpty()) return true;
+    return !m_waiting.isEmpty() && m_kept + chunk.frames > SampleAt(m_wanted[m_waiting[0]].start);
+}
+
+void SpeechStretches::Skip(const SoundChunk& chunk) {
+    m_kept += chunk.frames;
 }
 
 void SpeechStretches::Finish() {
@@ -49,9 +58,17 @@ void SpeechStretches::Finish() {
 }
 
 void SpeechStretches::HandOver(bool all) {
+    if (m_rate == 0) {
+        // Nothing came: every stretch is empty.
+        for (const qsizetype index : std::exchange(m_waiting, {}))
+            m_ready(index, {}, m_wanted[index].start);
+        return;
+    }
     const qint64 endSample = m_kept + m_samples.size();
     for (qsizetype i = 0; i < m_waiting.size();) {
         const Stretch& stretch = m_wanted[m_waiting[i]];
+        // By their starts: none after this one has ended yet.
+        if (!all && SampleAt(stretch.start) > endSample) break;
         const qint64 last = SampleAt(stretch.end);
         if (!all && last > endSample) {
             ++i;

@@ -1,8 +1,9 @@
 #pragma once
-// Cuts a medium's speech samples (16 kHz mono 16-bit, as SoundDecoder's
-// Speech format makes them) into the stretches that are wanted, handing each
-// over whole as soon as the sound has passed its end; only what a stretch
-// still waiting needs is kept, so a whole medium never stays in memory.
+// Cuts a medium's mono 16-bit samples (16 kHz as SoundDecoder's Speech format
+// makes them, or the rate of the first chunk) into the stretches that are
+// wanted, handing each over whole as soon as the sound has passed its end;
+// only what a stretch still waiting needs is kept, so a whole medium never
+// stays in memory.
 
 #include "base/media_time.h"
 #include "platform/sound_decoder.h"
@@ -26,8 +27,14 @@ class SpeechStretches {
     SpeechStretches(QList<Stretch> wanted, Ready ready);
 
     void Add(const SoundChunk& chunk);
+    // Whether Add would keep any of a chunk's frames; when not, Skip counts
+    // them alone, so a chunk no stretch wants need not be made mono first.
+    bool Wants(const SoundChunk& chunk) const;
+    void Skip(const SoundChunk& chunk);
     // The medium ended: the stretches not yet handed over get what there is.
     void Finish();
+    // Of the samples handed over.
+    int Rate() const { return m_rate; }
 
   private:
     MediaTime TimeOf(qint64 sample) const;
@@ -37,7 +44,7 @@ class SpeechStretches {
     QList<Stretch> m_wanted;
     QList<qsizetype> m_waiting; // indices into m_wanted by start, not yet handed over
     Ready m_ready;
-    bool m_started = false;
+    int m_rate = 0;         // 0 before the first chunk
     MediaTime m_origin = 0; // the time of the medium's first sample
     qint64 m_kept = 0;      // the number of m_samples' first sample since the origin
     QList<qint16> m_samples;

@@ -19,6 +19,22 @@ constexpr auto kTurnWait = 20ms;
 // How long the pass's owner waits, as it goes, for a stopped worker to end.
 constexpr int kWorkerEndMs = 2000;
 
+// What the sound pass is given: the feed ends when it is let go, used or not,
+// so the worker never waits for a pass that will not come.
+class FeedHandle : public SpeechSink {
+  public:
+    explicit FeedHandle(std::shared_ptr<SpeechFeed> feed) : m_feed(std::move(feed)) {}
+    ~FeedHandle() override { m_feed->End(false); }
+    FeedHandle(const FeedHandle&) = delete;
+    FeedHandle& operator=(const FeedHandle&) = delete;
+
+    void Add(const SoundChunk& chunk) override { m_feed->Add(chunk); }
+    void End(bool complete) override { m_feed->End(complete); }
+
+  private:
+    const std::shared_ptr<SpeechFeed> m_feed;
+};
+
 SentenceToAlign ToAlign(const NamedRange& range) {
     return {range.range.start, range.range.end, range.sentence};
 }
@@ -27,18 +43,25 @@ SentenceToAlign ToAlign(const NamedRange& range) {
 
 struct WordTimesPass::Job {
     Job(WordTimesPass* receiver, quint64 generation, QString path, std::optional<QString> key,
-        WordTimesCache cache, AlignedSentences known, QList<SentenceToAlign> sentences)
+        WordTimesCache cache, AlignedSentences known, QList<SentenceToAlign> sentences, bool fed)
         : wayBack(receiver), generation(generation), path(std::move(path)), key(std::move(key)),
-          cache(std::move(cache)), known(std::move(known)), sentences(std::move(sentences)) {}
+          cache(std::move(cache)), known(std::move(known)), sentences(std::move(sentences)),
+          feed(fed ? std::make_shared<SpeechFeed>(this->sentences) : nullptr) {}
 
     void Run();
     // Stops the worker; nothing more of it reaches the pass.
     void Disown() {
         decoder.RequestStop();
+        if (feed) feed->Stop();
         wayBack.LetGo();
     }
 
+    // What the sound pass gives its speech samples to, when this worker takes them.
+    const std::shared_ptr<SpeechFeed>& Feed() const { return feed; }
+
   private:
+    void Aligned(qsizetype index, WordTimes words);
+
     SoundDecoder decoder{SoundDecoder::Format::Speech};
     WayBack<WordTimesPass> wayBack;
     const quint64 generation;
@@ -47,23 +70,44 @@ struct WordTimesPass::Job {
     const WordTimesCache cache;
     AlignedSentences known; // what goes to the cache, with what this worker finds
     const QList<SentenceToAlign> sentences;
+    const std::shared_ptr<SpeechFeed> feed;
 };
 
+void WordTimesPass::Job::Aligned(qsizetype index, WordTimes words) {
+    AlignedSentence aligned{sentences[index], std::move(words)};
+    known.append(aligned);
+    wayBack.Deliver([generation = generation, aligned](WordTimesPass& pass) {
+        pass.Take(generation, aligned);
+    });
+}
+
+// Alongside the sound pass, what it hands over; then, in turn with other
+// passes, the stretches it did not give, each read alone.
 void WordTimesPass::Job::Run() {
-    std::unique_lock turn(BackgroundPassTurn(), std::defer_lock);
-    while (!turn.try_lock_for(kTurnWait)) {
-        if (decoder.StopRequested()) return;
-    }
     LowerThisThreadsPriority();
     WordAligner aligner;
     const qsizetype before = known.size();
-    AlignMedium(path, sentences, aligner, decoder, [&](qsizetype index, WordTimes words) {
-        AlignedSentence aligned{sentences[index], std::move(words)};
-        known.append(aligned);
-        wayBack.Deliver([generation = generation, aligned](WordTimesPass& pass) {
-            pass.Take(generation, aligned);
+    const auto aligned = [this](qsizetype index, WordTimes words) {
+        Aligned(index, std::move(words));
+    };
+    const QList<qsizetype> fed =
+        feed ? AlignFed(*feed, sentences, aligner, aligned) : QList<qsizetype>();
+    QList<SentenceToAlign> rest;
+    QList<qsizetype> restIndices;
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        if (fed.contains(i)) continue;
+        rest.append(sentences[i]);
+        restIndices.append(i);
+    }
+    std::unique_lock turn(BackgroundPassTurn(), std::defer_lock);
+    while (!rest.isEmpty() && !turn.try_lock_for(kTurnWait)) {
+        if (decoder.StopRequested()) return;
+    }
+    if (!rest.isEmpty()) {
+        AlignMedium(path, rest, aligner, decoder, [&](qsizetype index, WordTimes words) {
+            Aligned(restIndices[index], std::move(words));
         });
-    });
+    }
     // What was found before a stop is kept too.
     if (key && known.size() > before) cache.Save(*key, known);
     wayBack.Deliver([generation = generation](WordTimesPass& pass) { pass.Finish(generation); });
@@ -72,7 +116,7 @@ void WordTimesPass::Job::Run() {
 WordTimesPass::WordTimesPass(RangeList& ranges, WordTimesCache cache, QObject* parent)
     : QObject(parent), m_ranges(ranges), m_cache(std::move(cache)) {
     connect(&m_ranges, &RangeList::Changed, this, [this] {
-        if (m_key) AlignMissing();
+        if (m_key) AlignMissing(false);
     });
 }
 
@@ -83,13 +127,14 @@ WordTimesPass::~WordTimesPass() {
     }
 }
 
-void WordTimesPass::Start(const QString& mediaPath) {
+std::shared_ptr<SpeechSink> WordTimesPass::Start(const QString& mediaPath) {
     Stop();
     m_mediaPath = mediaPath;
     m_key = EnvelopeCache::KeyOf(mediaPath);
-    if (!m_key) return;
+    if (!m_key) return nullptr;
     m_known = m_cache.Load(*m_key);
-    AlignMissing();
+    AlignMissing(true);
+    return m_job ? std::make_shared<FeedHandle>(m_job->Feed()) : nullptr;
 }
 
 void WordTimesPass::Stop() {
@@ -114,7 +159,7 @@ std::optional<WordTimes> WordTimesPass::TimesOf(const NamedRange& range) const {
 // Sentences of ranges that are gone or changed are forgotten; those without
 // words take them from the captions, or go to a worker, unless the one under
 // way has them all.
-void WordTimesPass::AlignMissing() {
+void WordTimesPass::AlignMissing(bool fed) {
     AlignedSentences kept;
     QList<SentenceToAlign> missing;
     bool captioned = false;
@@ -148,7 +193,7 @@ void WordTimesPass::AlignMissing() {
     m_aligning = missing;
     m_workers.removeAll(nullptr);
     auto job = std::make_shared<Job>(this, m_generation, m_mediaPath, m_key, m_cache, m_known,
-                                     std::move(missing));
+                                     std::move(missing), fed);
     m_job = job;
     QThread* worker = QThread::create([job] { job->Run(); });
     worker->setObjectName(QStringLiteral("word-alignment"));

@@ -3,19 +3,27 @@
 // sentence answer is aligned (medium_alignment.h) in the background, or taken
 // from the cache (word_times_cache.h) when it was aligned before. Lives on the
 // user-interface thread; the alignment runs on a worker thread of its own at
-// the lowest priority, one medium at a time, and never while the sound pass
-// runs (BackgroundPassTurn). Each sentence's words are handed over as soon as
-// they are found.
+// the lowest priority, one medium at a time. Each sentence's words are
+// handed over as soon as they are found.
 //
 //   Start / ranges Changed ──▶ cache ──▶ known
 //                                 │ sentences not known
 //                                 ▼
-//   worker: decode once ─▶ align each ─▶ Aligned (each) ─▶ … ─▶ cache
+//   worker: (at Start) the sound pass's samples ─▶ align each as it comes
+//           the others ─▶ each stretch read alone ─▶ align
+//           ─▶ Aligned (each) ─▶ … ─▶ cache
+//
+// At Start the medium's sound is being decoded anyway for its envelope: Start
+// returns the SpeechSink to give SoundPass::Start, and what the sound pass
+// does not hand over (its envelope was cached, a stretch found the feed full)
+// is read afterwards, in turn with other passes (BackgroundPassTurn), only
+// the sentences' own stretches.
 //
 // A change of the ranges that leaves a sentence without words starts the
 // worker again over those; Stop (the medium closed) leaves it to end by
 // itself, soon: what it still sends is dropped, by the pass's generation.
 
+#include "analysis/sound_pass.h"
 #include "ranges/range_list.h"
 #include "sentences/caption_words.h"
 #include "words/word_times_cache.h"
@@ -34,8 +42,9 @@ class WordTimesPass : public QObject {
                            QObject* parent = nullptr);
     ~WordTimesPass() override;
 
-    // The medium at `mediaPath` opened, its ranges loaded.
-    void Start(const QString& mediaPath);
+    // The medium at `mediaPath` opened, its ranges loaded: returns what takes
+    // the sound pass's speech samples, or nothing when no sentence waits.
+    std::shared_ptr<SpeechSink> Start(const QString& mediaPath);
     // The medium closed: nothing more is aligned or delivered.
     void Stop();
     // Words of automatic captions of the open medium, with their own times:
@@ -54,7 +63,8 @@ class WordTimesPass : public QObject {
   private:
     struct Job;
 
-    void AlignMissing();
+    // `fed`: the worker takes the sound pass's samples.
+    void AlignMissing(bool fed);
     void Take(quint64 generation, const AlignedSentence& aligned);
     void Finish(quint64 generation);
 
