@@ -21,6 +21,7 @@
 #include "analysis/envelope_cache.h"
 #include "analysis/sound_pass.h"
 #include "bench_support.h"
+#include "platform/file_fingerprint.h"
 #include "platform/gst_handles.h"
 #include "platform/low_priority_tasks.h"
 #include "words/medium_alignment.h"
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
     }
     const double hours = minutes / 60.0;
     const qint64 entryBytes =
-        QFileInfo(EnvelopeCache(cacheFolder).EntryPath(*EnvelopeCache::KeyOf(path))).size();
+        QFileInfo(EnvelopeCache(cacheFolder).EntryPath(*MediumCacheKey(path))).size();
     std::printf("%d-minute MP3, %d rounds each; wall time, then processor time of all threads\n",
                 minutes, kRounds);
     std::printf("decoding alone   median %8.0f ms  (min %.0f, max %.0f)  cpu %8.0f ms\n",

@@ -2,6 +2,7 @@
 #include "analysis/envelope_cache.h"
 #include "analysis/sound_pass.h"
 #include "media_fixtures.h"
+#include "platform/file_fingerprint.h"
 #include "platform/media_graph.h"
 #include "test_world.h"
 
@@ -236,7 +237,7 @@ class TestAnalysis : public QObject {
     }
 
     std::optional<QString> Entry(const QString& path) const {
-        const std::optional<QString> key = EnvelopeCache::KeyOf(path);
+        const std::optional<QString> key = MediumCacheKey(path);
         if (!key) return std::nullopt;
         return EnvelopeCache().EntryPath(*key);
     }
@@ -707,7 +708,7 @@ class TestAnalysis : public QObject {
         const QString second = Media(QStringLiteral("two/a.wav"));
         WriteBytes(second, bytes);
         SetModificationTime({first, second}, QDateTime::fromSecsSinceEpoch(1'700'000'000));
-        QVERIFY(EnvelopeCache::KeyOf(first) != EnvelopeCache::KeyOf(second));
+        QVERIFY(MediumCacheKey(first) != MediumCacheKey(second));
         SoundPass pass;
         RunToCompleteEnd(pass, first);
         SoundPass other;
@@ -776,7 +777,7 @@ class TestAnalysis : public QObject {
         QByteArray bytes(300 * 1024, 'a');
         WriteBytes(path, bytes);
         const QDateTime modified = QFileInfo(path).lastModified();
-        const std::optional<QString> before = EnvelopeCache::KeyOf(path);
+        const std::optional<QString> before = MediumCacheKey(path);
         QVERIFY(before);
 
         if (change == u"grow") bytes.append('b');
@@ -784,7 +785,7 @@ class TestAnalysis : public QObject {
         if (change == u"last") bytes[bytes.size() - 1] = 'b';
         if (change == u"middle") bytes[bytes.size() / 2] = 'b';
         if (change == u"nothing") {
-            QCOMPARE(EnvelopeCache::KeyOf(path), before);
+            QCOMPARE(MediumCacheKey(path), before);
             return;
         }
         WriteBytes(path, bytes);
@@ -793,7 +794,7 @@ class TestAnalysis : public QObject {
         QVERIFY(file.setFileTime(change == u"time" ? modified.addSecs(-60) : modified,
                                  QFileDevice::FileModificationTime));
         file.close();
-        QCOMPARE(EnvelopeCache::KeyOf(path) == before, sameKey);
+        QCOMPARE(MediumCacheKey(path) == before, sameKey);
     }
 
     // A range read alone holds the samples that the whole decoding has there,

@@ -1,7 +1,6 @@
 // Sentences: the sentence answers beside a medium, named ranges made from a
 // subtitle file through the dialog, and test mode sentence by sentence.
 
-#include "analysis/envelope_cache.h"
 #include "answers/answer_check.h"
 #include "answers/dictation_session.h"
 #include "answers/sentence_step.h"
@@ -13,6 +12,7 @@
 #include "files/sidecar_paths.h"
 #include "lesson_fixtures.h"
 #include "media_fixtures.h"
+#include "platform/file_fingerprint.h"
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
@@ -465,7 +465,7 @@ class TestSentences : public QObject {
         SetSubtitleImportHandler(AcceptAsShown);
         QVERIFY(m_frame->OnCommand(Command::kImportSubtitles));
         QCOMPARE(Ranges().NamedRangeCount(), 1);
-        const AlignedSentences kept = WordTimesCache().Load(*EnvelopeCache::KeyOf(m_track));
+        const AlignedSentences kept = WordTimesCache().Load(*MediumCacheKey(m_track));
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept[0].sentence.text, QStringLiteral("hello everyone and welcome back."));
         QCOMPARE(kept[0].words.size(), 5);

@@ -1,7 +1,6 @@
 // Words aligned to their sound: festival speaks a sentence and tells where
 // each word truly lies; the aligner must find it within 50 ms.
 
-#include "analysis/envelope_cache.h"
 #include "analysis/sound_pass.h"
 #include "answers/dictation_session.h"
 #include "app/data_folder.h"
@@ -11,6 +10,7 @@
 #include "lesson_fixtures.h"
 #include "media_fixtures.h"
 #include "no_windows.h"
+#include "platform/file_fingerprint.h"
 #include "platform/settings_store.h"
 #include "playback/playback.h"
 #include "ranges/play_range.h"
@@ -404,7 +404,7 @@ void TestWords::timesKeptAndAlignedAgainWhenTheRangeChanges() {
     QTRY_VERIFY_WITH_TIMEOUT(pass.TimesOf(FirstNamedRange(ranges)).has_value(), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(pass.Idle(), 10000);
 
-    const AlignedSentences kept = cache.Load(*EnvelopeCache::KeyOf(spoken->path));
+    const AlignedSentences kept = cache.Load(*MediumCacheKey(spoken->path));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].sentence, later);
     QCOMPARE(std::optional(kept[0].words), pass.TimesOf(FirstNamedRange(ranges)));
@@ -469,7 +469,7 @@ void TestWords::captionWordsAreTakenAsTheyAre() {
                              {QStringLiteral("morning"), 1400 * kMs, 2100 * kMs, false}};
     QCOMPARE(pass.TimesOf(FirstNamedRange(ranges)), std::optional(expected));
     QVERIFY(pass.Idle());
-    const AlignedSentences kept = cache.Load(*EnvelopeCache::KeyOf(track));
+    const AlignedSentences kept = cache.Load(*MediumCacheKey(track));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept[0].words, expected);
 }

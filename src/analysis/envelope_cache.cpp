@@ -55,15 +55,6 @@ QString EnvelopeCache::DefaultFolder() {
 
 // Two files of one size and the same ends still lie at two places: the key
 // tells them apart without reading either whole.
-std::optional<QString> EnvelopeCache::KeyOf(const QString& mediaPath) {
-    const std::optional<QByteArray> hash = HashOfEnds(mediaPath);
-    const std::optional<QString> place = PlaceStampOf(mediaPath);
-    if (!hash || !place) return std::nullopt;
-    return QStringLiteral("%1-%2-%3")
-        .arg(QFileInfo(mediaPath).size())
-        .arg(*place, QString::fromLatin1(hash->toHex()));
-}
-
 QString EnvelopeCache::EntryPath(const QString& key) const {
     return m_folder + u'/' + key + QStringLiteral(".env");
 }

@@ -4,7 +4,8 @@
 //
 //     ~/.cache/kestova/Talvane/envelopes/<key>.env
 //
-// The key is "<size>-<device>-<inode>-<modified>-<hash>": the medium's size in
+// The key is MediumCacheKey's (file_fingerprint.h),
+// "<size>-<device>-<inode>-<modified>-<hash>": the medium's size in
 // bytes, the device and inode it lies at, the time it was last modified
 // (nanoseconds since 1970) and the SHA-1, in hex, of its first and last 64 KiB;
 // a medium that changes gets a new entry, and two files never share one. Only
@@ -36,10 +37,6 @@ class EnvelopeCache {
 
     // "envelopes" in the application's cache folder.
     static QString DefaultFolder();
-
-    // The key of the medium at `path`; nothing when it is not a regular file
-    // that can be read.
-    static std::optional<QString> KeyOf(const QString& mediaPath);
 
     QString EntryPath(const QString& key) const;
     // The envelope kept under `key`, complete; nothing when there is none.

@@ -1,6 +1,7 @@
 #include "analysis/sound_pass.h"
 
 #include "analysis/envelope_builder.h"
+#include "platform/file_fingerprint.h"
 #include "platform/low_priority_tasks.h"
 #include "platform/sound_decoder.h"
 #include "platform/way_back.h"
@@ -105,7 +106,7 @@ SoundPass::~SoundPass() {
 void SoundPass::Start(const QString& mediaPath, std::shared_ptr<SpeechSink> speech) {
     Stop();
     m_workers.removeAll(nullptr);
-    const std::optional<QString> key = EnvelopeCache::KeyOf(mediaPath);
+    const std::optional<QString> key = MediumCacheKey(mediaPath);
     if (std::optional<Envelope> cached = key ? m_cache.Load(*key) : std::nullopt) {
         if (speech) speech->End(false);
         m_current = std::move(*cached);

@@ -29,18 +29,6 @@
 
 #include <memory>
 
-// Takes the sound of a pass's decoding.
-class SpeechSink {
-  public:
-    virtual ~SpeechSink() = default;
-    // Each chunk in order as decoded, on the decoder's streaming thread:
-    // returns at once, the envelope waits meanwhile.
-    virtual void Add(const SoundChunk& chunk) = 0;
-    // No more chunks come: complete when the whole medium went to Add; not
-    // when the envelope came from the cache, or the decoding failed or stopped.
-    virtual void End(bool complete) = 0;
-};
-
 class SoundPass : public QObject {
     Q_OBJECT
 

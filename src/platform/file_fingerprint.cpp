@@ -36,3 +36,12 @@ std::optional<QString> PlaceStampOf(const QString& path) {
         .arg(static_cast<quint64>(info.st_ino))
         .arg(nanoseconds);
 }
+
+std::optional<QString> MediumCacheKey(const QString& mediaPath) {
+    const std::optional<QByteArray> hash = HashOfEnds(mediaPath);
+    const std::optional<QString> place = PlaceStampOf(mediaPath);
+    if (!hash || !place) return std::nullopt;
+    return QStringLiteral("%1-%2-%3")
+        .arg(QFileInfo(mediaPath).size())
+        .arg(*place, QString::fromLatin1(hash->toHex()));
+}

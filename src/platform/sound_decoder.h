@@ -92,3 +92,15 @@ class SoundDecoder {
     std::mutex m_mutex;
     std::condition_variable m_changed;
 };
+
+// Takes the sound of another's decoding (the word aligner, of the sound pass's).
+class SpeechSink {
+  public:
+    virtual ~SpeechSink() = default;
+    // Each chunk in order as decoded, on the decoder's streaming thread:
+    // returns at once, the decoding waits meanwhile.
+    virtual void Add(const SoundChunk& chunk) = 0;
+    // No more chunks come: complete when the whole medium went to Add; not
+    // when there was no decoding (an envelope from the cache), or it failed or stopped.
+    virtual void End(bool complete) = 0;
+};

@@ -14,7 +14,7 @@
 // dropped, never waited for, so the envelope is never slowed; the aligner
 // reads it alone afterwards.
 
-#include "analysis/sound_pass.h"
+#include "platform/sound_decoder.h"
 #include "words/speech_stretches.h"
 #include "words/word_aligner.h"
 

@@ -1,6 +1,6 @@
 #include "words/word_times_pass.h"
 
-#include "analysis/envelope_cache.h"
+#include "platform/file_fingerprint.h"
 #include "platform/low_priority_tasks.h"
 #include "platform/way_back.h"
 #include "words/caption_word_times.h"
@@ -130,7 +130,7 @@ WordTimesPass::~WordTimesPass() {
 std::shared_ptr<SpeechSink> WordTimesPass::Start(const QString& mediaPath) {
     Stop();
     m_mediaPath = mediaPath;
-    m_key = EnvelopeCache::KeyOf(mediaPath);
+    m_key = MediumCacheKey(mediaPath);
     if (!m_key) return nullptr;
     m_known = m_cache.Load(*m_key);
     AlignMissing(true);

@@ -23,7 +23,7 @@
 // worker again over those; Stop (the medium closed) leaves it to end by
 // itself, soon: what it still sends is dropped, by the pass's generation.
 
-#include "analysis/sound_pass.h"
+#include "platform/sound_decoder.h"
 #include "ranges/range_list.h"
 #include "sentences/caption_words.h"
 #include "words/word_times_cache.h"
