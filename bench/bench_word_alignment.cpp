@@ -50,16 +50,6 @@ double CpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-QList<qint16> Decode(const QString& path) {
-    QList<qint16> samples;
-    SoundDecoder decoder(SoundDecoder::Format::Speech);
-    decoder.Decode(path, [&](const SoundChunk& chunk) {
-        const auto* data = static_cast<const qint16*>(chunk.planes[0]);
-        samples.append(QList<qint16>(data, data + chunk.frames));
-    });
-    return samples;
-}
-
 // `samples` with `noise` added 10 dB below the speech's power.
 QList<qint16> WithNoise(const QList<qint16>& samples, Noise noise, std::mt19937& random) {
     if (noise == Noise::None) return samples;
@@ -186,7 +176,8 @@ int main(int argc, char** argv) {
                     std::printf("festival or a voice is missing\n");
                     return 1;
                 }
-                const QList<qint16> samples = WithNoise(Decode(sentence->path), noise, random);
+                const QList<qint16> samples =
+                    WithNoise(SpeechSamples(sentence->path), noise, random);
                 const MediaTime start =
                     MediaTime((sentence->words.first().startSeconds - 0.1) * kMediaTimePerSecond);
                 const MediaTime end =

@@ -51,6 +51,18 @@ int BandY(DragMarker marker) {
     return marker == DragMarker::Start ? 60 : marker == DragMarker::End ? 140 : 110;
 }
 
+// A canvas in DejaVu Sans 20 pt bold, black on white, for a view of 600 x 400.
+struct BoldCanvas {
+    BoldCanvas() {
+        canvas.SetFont(font.family(), font.pointSize());
+        canvas.SetColours(Qt::white, Qt::black);
+        canvas.MeasureLineHeight(false);
+    }
+    const QFont font{QStringLiteral("DejaVu Sans"), 20, QFont::Bold};
+    const QSize client{600, 400};
+    DictationCanvas canvas;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(DragMarker)
@@ -341,12 +353,10 @@ class TestChildView : public QObject {
     // A letter that a hint gave is drawn apart from the typed ones: never in
     // the text colour, underlined in the colour halfway to the background.
     void hintedLettersLookApart() {
-        const QFont font(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
-        DictationCanvas canvas;
-        canvas.SetFont(font.family(), font.pointSize());
-        canvas.SetColours(Qt::white, Qt::black);
-        canvas.MeasureLineHeight(false);
-        const QSize client(600, 400);
+        BoldCanvas bold;
+        const QFont& font = bold.font;
+        DictationCanvas& canvas = bold.canvas;
+        const QSize client = bold.client;
         canvas.Redraw(QStringLiteral("HH"), {1}, DictationCanvas::Scrolling::Automatic, client,
                       true);
         const QRect shown = DictationCanvas::ShownRect(client);
@@ -369,12 +379,10 @@ class TestChildView : public QObject {
     // A click finds the letter under it, on any line; beside or above the
     // text there is none.
     void aPointFindsTheLetterUnderIt() {
-        const QFont font(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
-        DictationCanvas canvas;
-        canvas.SetFont(font.family(), font.pointSize());
-        canvas.SetColours(Qt::white, Qt::black);
-        canvas.MeasureLineHeight(false);
-        const QSize client(600, 400);
+        BoldCanvas bold;
+        const QFont& font = bold.font;
+        DictationCanvas& canvas = bold.canvas;
+        const QSize client = bold.client;
         canvas.Redraw(QStringLiteral("Hi there\nok"), {}, DictationCanvas::Scrolling::Automatic,
                       client, true);
         const QFontMetricsF metrics(font);

@@ -6,8 +6,6 @@
 #include "platform/sound_decoder.h"
 #include "platform/way_back.h"
 
-#include <QDeadlineTimer>
-
 #include <chrono>
 #include <mutex>
 
@@ -21,8 +19,6 @@ using namespace std::chrono_literals;
 constexpr auto kHandOverEvery = 250ms;
 // How often a worker waiting for its turn looks whether it was stopped.
 constexpr auto kTurnWait = 20ms;
-// How long the pass's owner waits, as it goes, for a stopped worker to end.
-constexpr int kWorkerEndMs = 2000;
 
 } // namespace
 
@@ -98,14 +94,10 @@ SoundPass::SoundPass(EnvelopeCache cache, QObject* parent)
 
 SoundPass::~SoundPass() {
     Stop();
-    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
-        if (worker) worker->wait(QDeadlineTimer(kWorkerEndMs));
-    }
 }
 
 void SoundPass::Start(const QString& mediaPath, std::shared_ptr<SpeechSink> speech) {
     Stop();
-    m_workers.removeAll(nullptr);
     const std::optional<QString> key = MediumCacheKey(mediaPath);
     if (std::optional<Envelope> cached = key ? m_cache.Load(*key) : std::nullopt) {
         if (speech) speech->End(false);
@@ -123,11 +115,7 @@ void SoundPass::Start(const QString& mediaPath, std::shared_ptr<SpeechSink> spee
     auto job =
         std::make_shared<Job>(this, m_generation, mediaPath, key, m_cache, std::move(speech));
     m_job = job;
-    QThread* worker = QThread::create([job] { job->Run(); });
-    worker->setObjectName(QStringLiteral("sound-pass"));
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::LowestPriority);
-    m_workers.append(worker);
+    m_workers.Start(QStringLiteral("sound-pass"), [job] { job->Run(); });
 }
 
 void SoundPass::Stop() {

@@ -20,12 +20,11 @@
 
 #include "analysis/envelope.h"
 #include "analysis/envelope_cache.h"
+#include "platform/background_workers.h"
 #include "platform/sound_decoder.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QThread>
 
 #include <memory>
 
@@ -65,5 +64,5 @@ class SoundPass : public QObject {
     Envelope m_current;
     bool m_failed = false;
     std::shared_ptr<Job> m_job;
-    QList<QPointer<QThread>> m_workers;
+    BackgroundWorkers m_workers;
 };

@@ -4,8 +4,6 @@
 #include "platform/way_back.h"
 #include "words/transcript_alignment.h"
 
-#include <QDeadlineTimer>
-
 #include <chrono>
 #include <mutex>
 
@@ -15,8 +13,6 @@ using namespace std::chrono_literals;
 
 // How often a worker waiting for its turn looks whether it was stopped.
 constexpr auto kTurnWait = 20ms;
-// How long the pass's owner waits, as it goes, for a stopped worker to end.
-constexpr int kWorkerEndMs = 2000;
 
 } // namespace
 
@@ -67,22 +63,14 @@ TranscriptAlignmentPass::TranscriptAlignmentPass(QObject* parent) : QObject(pare
 
 TranscriptAlignmentPass::~TranscriptAlignmentPass() {
     Stop();
-    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
-        if (worker) worker->wait(QDeadlineTimer(kWorkerEndMs));
-    }
 }
 
 void TranscriptAlignmentPass::Start(const QString& mediaPath, const QStringList& sentences,
                                     MediaTime block) {
     Stop();
-    m_workers.removeAll(nullptr);
     auto job = std::make_shared<Job>(this, m_generation, mediaPath, sentences, block);
     m_job = job;
-    QThread* worker = QThread::create([job] { job->Run(); });
-    worker->setObjectName(QStringLiteral("transcript-alignment"));
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::LowestPriority);
-    m_workers.append(worker);
+    m_workers.Start(QStringLiteral("transcript-alignment"), [job] { job->Run(); });
 }
 
 void TranscriptAlignmentPass::Stop() {

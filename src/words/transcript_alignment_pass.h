@@ -11,13 +11,12 @@
 // Start again or Stop leaves the worker to end by itself, soon: what it
 // still sends is dropped, by the pass's generation.
 
+#include "platform/background_workers.h"
 #include "words/word_times.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <QThread>
 
 #include <memory>
 
@@ -55,5 +54,5 @@ class TranscriptAlignmentPass : public QObject {
     MediaTime m_reached = 0;
     QList<WordTimes> m_sentences;
     std::shared_ptr<Job> m_job;
-    QList<QPointer<QThread>> m_workers;
+    BackgroundWorkers m_workers;
 };

@@ -5,8 +5,6 @@
 #include "platform/way_back.h"
 #include "words/caption_word_times.h"
 
-#include <QDeadlineTimer>
-
 #include <chrono>
 #include <mutex>
 
@@ -16,8 +14,6 @@ using namespace std::chrono_literals;
 
 // How often a worker waiting for its turn looks whether it was stopped.
 constexpr auto kTurnWait = 20ms;
-// How long the pass's owner waits, as it goes, for a stopped worker to end.
-constexpr int kWorkerEndMs = 2000;
 
 // What the sound pass is given: the feed ends when it is let go, used or not,
 // so the worker never waits for a pass that will not come.
@@ -122,9 +118,6 @@ WordTimesPass::WordTimesPass(RangeList& ranges, WordTimesCache cache, QObject* p
 
 WordTimesPass::~WordTimesPass() {
     Stop();
-    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
-        if (worker) worker->wait(QDeadlineTimer(kWorkerEndMs));
-    }
 }
 
 std::shared_ptr<SpeechSink> WordTimesPass::Start(const QString& mediaPath) {
@@ -191,15 +184,10 @@ void WordTimesPass::AlignMissing(bool fed) {
     if (m_job) m_job->Disown();
     ++m_generation;
     m_aligning = missing;
-    m_workers.removeAll(nullptr);
     auto job = std::make_shared<Job>(this, m_generation, m_mediaPath, m_key, m_cache, m_known,
                                      std::move(missing), fed);
     m_job = job;
-    QThread* worker = QThread::create([job] { job->Run(); });
-    worker->setObjectName(QStringLiteral("word-alignment"));
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::LowestPriority);
-    m_workers.append(worker);
+    m_workers.Start(QStringLiteral("word-alignment"), [job] { job->Run(); });
 }
 
 void WordTimesPass::Take(quint64 generation, const AlignedSentence& aligned) {

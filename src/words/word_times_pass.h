@@ -23,14 +23,13 @@
 // worker again over those; Stop (the medium closed) leaves it to end by
 // itself, soon: what it still sends is dropped, by the pass's generation.
 
+#include "platform/background_workers.h"
 #include "platform/sound_decoder.h"
 #include "ranges/range_list.h"
 #include "sentences/caption_words.h"
 #include "words/word_times_cache.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QThread>
 
 #include <memory>
 
@@ -77,5 +76,5 @@ class WordTimesPass : public QObject {
     WordTimes m_captionWords;          // WordsOfCaptions of those offered
     QList<SentenceToAlign> m_aligning; // what the worker under way was given
     std::shared_ptr<Job> m_job;
-    QList<QPointer<QThread>> m_workers;
+    BackgroundWorkers m_workers;
 };

@@ -45,16 +45,6 @@ namespace {
 
 constexpr int kPassageRate = 16000;
 
-QList<qint16> SpeechSamples(const QString& path) {
-    QList<qint16> samples;
-    SoundDecoder decoder(SoundDecoder::Format::Speech);
-    decoder.Decode(path, [&](const SoundChunk& chunk) {
-        const auto* data = static_cast<const qint16*>(chunk.planes[0]);
-        samples.append(QList<qint16>(data, data + chunk.frames));
-    });
-    return samples;
-}
-
 QByteArray WavBytes(const QList<qint16>& samples) {
     const auto le = [](quint32 value, int bytes) {
         QByteArray out;
@@ -71,6 +61,16 @@ QByteArray WavBytes(const QList<qint16>& samples) {
 }
 
 } // namespace
+
+QList<qint16> SpeechSamples(const QString& path) {
+    QList<qint16> samples;
+    SoundDecoder decoder(SoundDecoder::Format::Speech);
+    decoder.Decode(path, [&](const SoundChunk& chunk) {
+        const auto* data = static_cast<const qint16*>(chunk.planes[0]);
+        samples.append(QList<qint16>(data, data + chunk.frames));
+    });
+    return samples;
+}
 
 std::optional<SpokenSentence> SpeakPassage(const QString& dir, const QString& name,
                                            const QList<Phrase>& phrases, const char* voice) {

@@ -25,6 +25,9 @@ inline constexpr const char* kHtsVoice = "voice_cmu_us_slt_arctic_hts";
 
 // Speaks `text` (no double quotes or backslashes in it) with `voice` into
 // <dir>/<name>; nothing when festival or the voice is missing.
+// The sound of the file at `path` as the aligner takes it: 16 kHz mono 16-bit.
+QList<qint16> SpeechSamples(const QString& path);
+
 std::optional<SpokenSentence> SpeakWithFestival(const QString& dir, const QString& name,
                                                 const QString& text,
                                                 const char* voice = kDiphoneVoice);
