@@ -1,5 +1,6 @@
 #include "record/record_export.h"
 
+#include "platform/csv_row.h"
 #include "record/record_database.h"
 #include "review/review_export.h"
 
@@ -28,15 +29,6 @@ const QStringList kHeader =
     } +
     ScheduleColumns();
 constexpr qsizetype kAttemptColumns = 17;
-
-QString CsvField(const QString& field) {
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    QString quoted = field;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
 
 QString TimeText(const QVariant& milliseconds) {
     return QDateTime::fromMSecsSinceEpoch(milliseconds.toLongLong(), Qt::UTC)
@@ -123,14 +115,6 @@ bool IsPartOfRecord(const QString& recordPath, const QString& path) {
         if (PlaceOf(part) == PlaceOf(path) || SameFile(part, path)) return true;
     }
     return false;
-}
-
-QByteArray CsvRow(const QStringList& fields) {
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& field : fields)
-        quoted += CsvField(field);
-    return quoted.join(u',').toUtf8() + "\r\n";
 }
 
 bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* why) {

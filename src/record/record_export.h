@@ -38,6 +38,3 @@ bool ExportRecord(const QString& recordPath, const QString& csvPath, QString* wh
 // `path` names the record at `recordPath` or its journal, write-ahead log or
 // shared memory: by its name, or as another name of the same file.
 bool IsPartOfRecord(const QString& recordPath, const QString& path);
-
-// One CSV row of `fields`, with its CRLF.
-QByteArray CsvRow(const QStringList& fields);

@@ -1,6 +1,6 @@
 #include "review/review_export.h"
 
-#include "record/record_export.h"
+#include "platform/csv_row.h"
 #include "review/review_reader.h"
 #include "review/review_schedule.h"
 
