@@ -209,6 +209,7 @@ class TestWords : public QObject {
     void closingTheMediumStopsBothPasses();
     void nextWordIndex_data();
     void nextWordIndex();
+    void wordIndexAt();
     void wordAloneThenInContext_data();
     void wordAloneThenInContext();
     void excerptPlayedAtTheSpeedInForce_data();
@@ -593,8 +594,11 @@ void TestWords::nextWordIndex_data() {
     QTest::newRow("a word and its comma") << answer << QStringLiteral("The quick, ") << 2;
     QTest::newRow("all but the full stop")
         << answer << QStringLiteral("The quick, brown fox") << -1;
+    // Test mode fills in a region with its marks.
     QTest::newRow("after a fill region")
-        << QStringLiteral("@Ken@ said hi.") << QStringLiteral("Ken ") << 1;
+        << QStringLiteral("@Ken@ said hi.") << QStringLiteral("@Ken@ ") << 1;
+    QTest::newRow("the last word after a fill region")
+        << QStringLiteral("@Ken@ said hi.") << QStringLiteral("@Ken@ said ") << 2;
 }
 
 void TestWords::nextWordIndex() {
@@ -602,6 +606,14 @@ void TestWords::nextWordIndex() {
     QFETCH(QString, typed);
     QFETCH(int, index);
     QCOMPARE(NextWordIndex(answer, typed).value_or(-1), index);
+}
+
+void TestWords::wordIndexAt() {
+    const QString answer = QStringLiteral("@Ken@ said hi.");
+    const QList<std::pair<qsizetype, int>> placesAndWords{{1, 0}, {3, 0},  {4, -1}, {5, -1},
+                                                          {6, 1}, {12, 2}, {13, -1}};
+    for (const auto& [place, word] : placesAndWords)
+        QCOMPARE(WordIndexAt(answer, place).value_or(-1), word);
 }
 
 void TestWords::wordAloneThenInContext_data() {

@@ -4,33 +4,15 @@
 
 #include <memory>
 
-namespace {
-
-// Where `typedCount` characters typed end in the answer: "@" marks are never typed.
-qsizetype AnswerPlace(const QString& answer, qsizetype typedCount) {
-    qsizetype place = 0;
-    for (qsizetype matched = 0; place < answer.size() && matched < typedCount; ++place) {
-        if (answer[place] != u'@') ++matched;
-    }
-    return place;
-}
-
-} // namespace
-
 std::optional<qsizetype> NextWordIndex(const QString& answer, const QString& typed) {
-    const qsizetype place = AnswerPlace(answer, typed.size());
     const QList<SentenceWord> words = SentenceWords(answer);
     for (qsizetype i = 0; i < words.size(); ++i) {
-        if (words[i].offset + words[i].text.size() > place) return i;
+        if (words[i].offset + words[i].text.size() > typed.size()) return i;
     }
     return std::nullopt;
 }
 
-std::optional<qsizetype> WordIndexAt(const QString& answer, qsizetype typedPlace) {
-    // The character's own place: past the marks before it.
-    qsizetype place = AnswerPlace(answer, typedPlace);
-    while (place < answer.size() && answer[place] == u'@')
-        ++place;
+std::optional<qsizetype> WordIndexAt(const QString& answer, qsizetype place) {
     const QList<SentenceWord> words = SentenceWords(answer);
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (words[i].offset <= place && place < words[i].offset + words[i].text.size()) return i;

@@ -20,13 +20,13 @@ struct Excerpt {
 };
 
 // The index in SentenceWords(answer) of the word that `typed` (a beginning of
-// `answer`, the marks of fill regions left out) has not finished; nothing
-// when every word is typed.
+// `answer`, as test mode keeps it: fill regions and their marks filled in)
+// has not finished; nothing when every word is typed.
 std::optional<qsizetype> NextWordIndex(const QString& answer, const QString& typed);
 
 // The index in SentenceWords(answer) of the word that the character at
-// `typedPlace` of the typed answer (fill region marks left out) stands in.
-std::optional<qsizetype> WordIndexAt(const QString& answer, qsizetype typedPlace);
+// `place` of the answer (or of what test mode typed of it) stands in.
+std::optional<qsizetype> WordIndexAt(const QString& answer, qsizetype place);
 
 // The index in SentenceWords(sentence) of `word` (in any case): the one
 // around `place` of the sentence when it is there, else the first.
