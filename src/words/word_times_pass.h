@@ -1,12 +1,13 @@
 #pragma once
 // The word times of the open medium's sentences: every named range with a
 // sentence answer is aligned (medium_alignment.h) in the background, or taken
-// from the cache (word_times_cache.h) when it was aligned before. Lives on the
+// from the cache (word_times_cache.h) when it was aligned before, or from the
+// automatic captions it was made of (caption_word_times.h). Lives on the
 // user-interface thread; the alignment runs on a worker thread of its own at
 // the lowest priority, one medium at a time. Each sentence's words are
 // handed over as soon as they are found.
 //
-//   Start / ranges Changed ──▶ cache ──▶ known
+//   Start / ranges Changed ──▶ cache, captions ──▶ known
 //                                 │ sentences not known
 //                                 ▼
 //   worker: (at Start) the sound pass's samples ─▶ align each as it comes
