@@ -20,14 +20,16 @@ std::optional<WordTimes> CaptionWordTimes(const WordTimes& captionWords,
                                           const SentenceToAlign& sentence) {
     const QList<SentenceWord> wanted = SentenceWords(sentence.text);
     if (wanted.isEmpty()) return std::nullopt;
-    const auto from = std::ranges::lower_bound(captionWords, sentence.start, {}, &WordTime::start);
+    const auto from = std::lower_bound(
+        captionWords.begin(), captionWords.end(), sentence.start,
+        [](const WordTime& heard, MediaTime start) { return heard.start < start; });
     for (auto first = from; first != captionWords.end() && first->start < sentence.end; ++first) {
         if (captionWords.end() - first < wanted.size()) break;
         const bool same =
-            std::ranges::equal(wanted, std::ranges::subrange(first, first + wanted.size()),
-                               [](const SentenceWord& word, const WordTime& heard) {
-                                   return word.text.compare(heard.word, Qt::CaseInsensitive) == 0;
-                               });
+            std::equal(wanted.begin(), wanted.end(), first,
+                       [](const SentenceWord& word, const WordTime& heard) {
+                           return word.text.compare(heard.word, Qt::CaseInsensitive) == 0;
+                       });
         if (!same) continue;
         WordTimes times(first, first + wanted.size());
         for (qsizetype i = 0; i < wanted.size(); ++i)
