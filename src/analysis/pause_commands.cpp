@@ -5,6 +5,7 @@
 #include "base/command_ids.h"
 #include "view/child_view.h"
 #include "widgets/command_table.h"
+#include "widgets/keyboard_focus.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ QRect BarOnScreen(const QWidget* owner) {
 // learner's keys go to the main view again, without a click.
 void KeysToView(QWidget* owner) {
     CChildView* view = owner ? owner->findChild<CChildView*>() : nullptr;
-    if (!view) return;
-    view->window()->activateWindow();
-    view->setFocus(Qt::OtherFocusReason);
+    if (view) GiveKeysTo(view, Qt::OtherFocusReason);
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "widgets/app_icons.h"
 #include "widgets/auto_hide_panes.h"
 #include "widgets/command_table.h"
+#include "widgets/keyboard_focus.h"
 #include "widgets/pane_extents.h"
 #include "words/word_times_pass.h"
 
@@ -328,8 +329,7 @@ void CMainFrame::ScanAndOpen(const QString& path, bool withSubfolders) {
 }
 
 void CMainFrame::FocusWithin(QWidget* widget, Qt::FocusReason reason) {
-    widget->window()->activateWindow();
-    widget->setFocus(reason);
+    GiveKeysTo(widget, reason);
 }
 
 SentenceFrame CMainFrame::SentenceFrameOf() {

@@ -83,6 +83,8 @@ void RecordPart::RefreshPane() {
 void RecordPart::ChooseWord(const QString& word) {
     const std::optional<MediumIdentity>& medium = m_keeper->Medium();
     if (!medium) return;
+    // The attempt just typed counts: it may still wait for the writer.
+    m_store->WaitUntilWritten(kLongestWaitForWriterMs);
     const RecordReader reader(m_store->FilePath());
     if (const std::optional<MissedWord> missed = reader.LastMissOf(*medium, word))
         emit MissedWordChosen(*missed);
